@@ -1,0 +1,96 @@
+#include <array>
+#include <iostream>
+#include <string_view>
+
+#include "keys/key_pressed.h"
+#include "media/picture.h"
+#include "media/play.h"
+#include "startup/mywin.h"
+#include "startup/state.h"
+
+namespace vantor {
+
+namespace {
+
+// Letters first, then digits: the order in which a key code is matched to its name.
+constexpr std::array<std::string_view, 36> keyNames{
+    "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r",
+    "s", "t", "u", "v", "w", "x", "y", "z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+
+// Indexed by the digit; passed to the colour database exactly as written.
+constexpr std::array<const char*, 10> digitColours{"black",  "white",  "green",  "red",  "YELLOW",
+                                                   "silver", "ORANGE", "PURPLE", "PINK", "ORCHID"};
+
+bool isLetter(const std::string& x) { return x.size() == 1 && x[0] >= 'a' && x[0] <= 'z'; }
+bool isDigit(const std::string& x) { return x.size() == 1 && x[0] >= '0' && x[0] <= '9'; }
+
+std::string sound(const std::string& name) { return "sounds/" + name + ".ogg"; }
+
+// The second diagnostic line of a digit: the colour the database gave, or that it gave none.
+std::string describe(const wxColour& ck) {
+    if (!ck.IsOk()) return "not in the colour database";
+    return ck.GetAsString(wxC2S_CSS_SYNTAX).ToStdString();
+}
+
+}  // namespace
+
+void Mywin::onKeyPress(wxKeyEvent& event) {
+    const int keycode = event.GetKeyCode();
+    std::string name;  // for the report, once the key is known
+    try {
+        if (keycode == WXK_ESCAPE) {
+            closeme(event);
+            return;
+        }
+
+        auto pos = other.find(keycode);
+        if (pos != other.end()) {
+            last = Last{"", 0};
+            const std::string& o = pos->second;
+            name = o;
+            play(sound(o));
+            return;
+        }
+
+        std::string x;
+        for (std::string_view candidate : keyNames) {
+            if (key_pressed(std::string(candidate), keycode)) {
+                x = candidate;
+                break;
+            }
+        }
+        if (x.empty()) {
+            event.Skip();
+            return;
+        }
+        name = x;
+
+        if (isDigit(x)) {
+            const char* colourName = digitColours[static_cast<size_t>(x[0] - '0')];
+            std::cout << colourName << '\n';
+            const wxColour ck = c->Find(colourName);
+            std::cout << describe(ck) << std::endl;
+            panel->SetBackgroundColour(ck);
+            showpanel(panel);
+        }
+
+        if (isLetter(x)) showPicture(*this, words.at(x));
+
+        if (last.first != x || last.second == 0) {
+            play(sound(x));
+            last = Last{x, 1};
+        } else if (isLetter(x)) {
+            play(sound(words.at(x)), 0.5);
+            last = Last{x, 0};
+        } else {
+            play(sound(x));
+            last = Last{x, 1};
+        }
+    } catch (const std::exception& e) {
+        // One key's trouble must not end the program: say so and wait for the next key.
+        std::cerr << "Pindle: key " << (name.empty() ? std::to_string(keycode) : name) << ": "
+                  << e.what() << std::endl;
+    }
+}
+
+}  // namespace vantor

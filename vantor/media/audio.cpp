@@ -1,0 +1,68 @@
+#include "media/audio.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace vantor {
+
+namespace {
+
+// 512 sample frames is about 12 ms at 44.1 kHz: the mixer's buffer is the largest part of the
+// delay between a key and its sound, and a toddler hears anything much longer as lag.
+constexpr int chunkFrames = 512;
+
+std::string sdlError() { return SDL_GetError(); }
+
+// The mixer plays one music at a time and cannot say which; we remember the one we started.
+Mix_Music* started = nullptr;
+
+}  // namespace
+
+AudioOutput::AudioOutput() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        throw std::runtime_error("cannot open the audio output: " + sdlError());
+    Mix_Init(MIX_INIT_OGG);
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, chunkFrames) != 0) {
+        std::string reason = Mix_GetError();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        throw std::runtime_error("cannot open the audio output: " + reason);
+    }
+}
+
+AudioOutput::~AudioOutput() {
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+Stream::Stream(const std::string& path) : music_(Mix_LoadMUS(path.c_str())), path_(path) {
+    if (!music_) throw std::runtime_error("cannot play " + path + ": " + Mix_GetError());
+}
+
+void Stream::setVolume(double v) {
+    volume_ = static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * MIX_MAX_VOLUME));
+}
+
+void Stream::start() {
+    // The mixer has one music volume; it is set for each start, so it belongs to this stream.
+    Mix_VolumeMusic(volume_);
+    if (Mix_PlayMusic(music_.get(), looping_ ? -1 : 1) != 0)
+        throw std::runtime_error("cannot play " + path_ + ": " + Mix_GetError());
+    started = music_.get();
+}
+
+void Stream::stop() {
+    if (playing()) Mix_HaltMusic();
+}
+
+bool Stream::playing() const { return started == music_.get() && Mix_PlayingMusic(); }
+
+Stream::~Stream() {
+    if (started == music_.get()) started = nullptr;
+}
+
+}  // namespace vantor

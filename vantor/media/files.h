@@ -1,0 +1,21 @@
+// Whole-file reads and writes, with errors that name the file and the system's reason.
+#pragma once
+
+#include <string>
+
+namespace vantor {
+
+// The whole content of `path` ("cannot open imgs.dat: No such file or directory").
+std::string readFile(const std::string& path);
+
+// Creates or empties `path` and writes `bytes` to it.
+void writeFile(const std::string& path, const std::string& bytes);
+
+// Writes `bytes` to `path` through a temporary file in the same folder, renamed over `path`, so a
+// reader that still has the old file open keeps seeing it whole.
+void replaceFile(const std::string& path, const std::string& bytes);
+
+// "<what>: <strerror(errno)>", for the caller to throw.
+std::string systemError(const std::string& what);
+
+}  // namespace vantor

@@ -1,0 +1,57 @@
+#include "media/picture.h"
+
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "media/files.h"
+#include "startup/folders.h"
+#include "startup/mywin.h"
+#include "startup/state.h"
+
+namespace vantor {
+
+std::pair<int, int> shownSize(int W, int H, int max) {
+    // The product first, then the division, dropping the fraction: the longer side is exactly
+    // `max`. A sliver would come out 0 pixels thin, which cannot be scaled to; it stays 1.
+    auto scaled = [max](int side, int longer) {
+        return std::max(1, static_cast<int>(static_cast<long long>(max) * side / longer));
+    };
+    if (W > H) return {max, scaled(H, W)};
+    return {scaled(W, H), max};
+}
+
+void addImageHandlers() {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_GIF)) wxImage::AddHandler(new wxGIFHandler);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP)) wxImage::AddHandler(new wxBMPHandler);
+}
+
+void showPicture(Mywin& win, const std::string& word) {
+    const std::string filepath = inFolder(resourceFolder(), word + ".jpg");
+
+    // Emptied first: a word with no picture leaves an empty scratch file, not a stale one.
+    writeFile(filepath, "");
+    auto entry = imgs.find(word);
+    if (entry == imgs.end()) throw std::runtime_error("no picture for " + word + " in imgs.dat");
+    writeFile(filepath, entry->second);
+
+    wxImage img;
+    {
+        wxLogNull quiet;  // wx would report a bad picture in a dialog; we report it ourselves
+        img.LoadFile(filepath, wxBITMAP_TYPE_ANY);
+    }
+    if (!img.IsOk()) throw std::runtime_error("cannot decode the picture " + filepath);
+
+    const int W = img.GetWidth();
+    const int H = img.GetHeight();
+    const auto [NewW, NewH] = shownSize(W, H, win.PhotoMaxSize);
+    img = img.Scale(NewW, NewH);
+    win.imageCtrl->SetBitmap(wxBitmap(img));
+    win.panel->Refresh();
+}
+
+}  // namespace vantor

@@ -1,0 +1,43 @@
+#include "startup/mywin.h"
+
+#include <iostream>
+
+namespace vantor {
+
+void Mywin::closeme(wxEvent&) { Destroy(); }
+
+Mywin::Mywin(wxWindow* parent, const wxString& title)
+    : wxFrame(parent, wxID_ANY, title, wxDefaultPosition, wxSize(350, 250)) {
+    Bind(wxEVT_CLOSE_WINDOW, &Mywin::closeme, this);
+    c = std::make_unique<wxColourDatabase>();
+    panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
+    auto* vbox = new wxBoxSizer(wxVERTICAL);
+    auto* hbox1 = new wxBoxSizer(wxHORIZONTAL);
+    auto* label0 = new wxStaticText(panel, -1, "Press a key.");
+    hbox1->Add(label0, 0, wxEXPAND | wxALIGN_LEFT | wxALL, 5);
+    PhotoMaxSize = 960;
+    wxImage img(960, 960, true);
+    imageCtrl = new wxStaticBitmap(panel, wxID_ANY, wxBitmap(img));
+    hbox1->Add(imageCtrl, 0, wxALL, 5);
+    panel->SetFocus();
+    panel->SetBackgroundColour(wxColour("white"));
+    vbox->Add(hbox1, 0, 0, 0);
+    panel->SetSizer(vbox);
+    panel->Bind(wxEVT_KEY_DOWN, &Mywin::onKeyPress, this);
+    showpanel(panel);
+    Maximize();
+}
+
+void Mywin::showpanel(wxPanel* panel) {
+    panel->Show();
+    panel->Fit();
+    panel->Layout();
+    panel->Update();
+    Show();
+    Fit();
+    Update();
+    Refresh();
+    Center();
+}
+
+}  // namespace vantor

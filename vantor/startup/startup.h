@@ -1,0 +1,12 @@
+#pragma once
+
+namespace vantor {
+
+// Opens the audio output and sets up the library-wide state. Call once, before main().
+void init();
+
+// Opens sounds.dat and imgs.dat in the current folder, shows the window and runs the event loop
+// until the window is destroyed. A start-up failure leaves as a std::exception.
+void main();
+
+}  // namespace vantor
