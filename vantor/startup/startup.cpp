@@ -2,7 +2,9 @@
 
 #include <wx/wx.h>
 
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 #include "keys/tables.h"
 #include "media/files.h"
@@ -33,8 +35,12 @@ struct ToolkitSession {
         static char name[] = "Pindle";
         static char* argv[] = {name, nullptr};
         int argc = 1;
-        if (!wxEntryStart(argc, argv))
-            throw std::runtime_error("cannot open the display: is DISPLAY set?");
+        if (!wxEntryStart(argc, argv)) {
+            const char* display = std::getenv("DISPLAY");
+            throw std::runtime_error(
+                display && *display ? std::string("cannot open the display ") + display
+                                    : std::string("cannot open the display: DISPLAY is not set"));
+        }
         // Whatever the toolkit still wants to report goes to the error output, never to a
         // dialog in front of a child.
         delete wxLog::SetActiveTarget(new wxLogStderr);
