@@ -2,9 +2,7 @@
 
 #include <stdexcept>
 
-#include "media/files.h"
-#include "media/zip.h"
-#include "pindle_settings.h"
+#include "media/fetch.h"
 #include "startup/folders.h"
 #include "startup/state.h"
 
@@ -34,18 +32,7 @@ Stream& play(const std::string& x, double v) {
     const std::string osound = entryName(x);
     if (!zf) throw std::runtime_error("cannot read " + osound + ": sounds.dat is not open");
     const std::string folder = resourceFolder();
-    const std::string scratch = inFolder(folder, "zz10.ogg");
-
-    // The scratch archive is emptied before the entry is read, so a sound that cannot be read
-    // leaves it empty rather than holding the previous sound's archive.
-    writeFile(scratch, "");
-    writeFile(scratch, zf->read(osound, pindle_settings::soundArchivePassword));
-
-    try {
-        extractAll(ZipArchive::openFile(scratch), pindle_settings::innerArchivePassword, folder);
-    } catch (const std::exception& e) {
-        throw std::runtime_error("cannot extract " + osound + ": " + e.what());
-    }
+    fetchSound(*zf, osound, folder);
 
     const std::string sound = soundFileName(osound);
     if (handle2) handle2->stop();
