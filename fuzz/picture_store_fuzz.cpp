@@ -1,0 +1,16 @@
+// Any bytes as imgs.dat: the decoder either gives a mapping or throws, and never crashes.
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include "media/picture_store.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    try {
+        vantor::decodePictureStore(std::string(reinterpret_cast<const char*>(data), size),
+                                   "imgs.dat");
+    } catch (const std::exception&) {
+    }
+    return 0;
+}
