@@ -1,0 +1,158 @@
+// Times onKeyPress in the real window on the default data set, and the delay from a key event to
+// the first mixed audio buffer that holds its sound. Run in a data folder, under a display.
+#include <SDL_mixer.h>
+#include <wx/wx.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "media/files.h"
+#include "media/picture.h"
+#include "media/picture_store.h"
+#include "startup/folders.h"
+#include "startup/mywin.h"
+#include "startup/startup.h"
+#include "startup/state.h"
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::atomic<Clock::rep> firstSound{0};
+std::atomic<bool> armed{false};
+
+// Runs on the mixer's thread after each buffer is mixed: the first buffer with a sample above
+// silence after the key event marks when the sound reached the device.
+void postMix(void*, Uint8* stream, int len) {
+    if (!armed.load()) return;
+    auto* samples = reinterpret_cast<const Sint16*>(stream);
+    for (int i = 0; i < len / 2; ++i) {
+        if (samples[i] > 64 || samples[i] < -64) {
+            firstSound = Clock::now().time_since_epoch().count();
+            armed = false;
+            return;
+        }
+    }
+}
+
+void pump() {
+    while (wxTheApp->Pending()) wxTheApp->Dispatch();
+    wxTheApp->ProcessIdle();
+}
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+struct Stats {
+    double median, p99;
+};
+
+Stats stats(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    auto at = [&](double q) {
+        return v[std::min(v.size() - 1, static_cast<size_t>(q * v.size()))];
+    };
+    return {at(0.5), at(0.99)};
+}
+
+void press(vantor::Mywin& win, int code) {
+    wxKeyEvent ev(wxEVT_KEY_DOWN);
+    ev.m_keyCode = code;
+    ev.SetEventObject(win.panel);
+    win.panel->GetEventHandler()->ProcessEvent(ev);
+}
+
+// `setup` runs untimed before each press, to put `last` where the case needs it.
+void timeCase(vantor::Mywin& win, const char* name, int presses, const std::function<void()>& setup,
+              int code) {
+    std::vector<double> t;
+    for (int i = 0; i < presses; ++i) {
+        setup();
+        pump();
+        auto start = Clock::now();
+        press(win, code);
+        t.push_back(ms(Clock::now() - start));
+        pump();
+    }
+    Stats s = stats(t);
+    std::printf("%-34s median %7.3f ms   p99 %7.3f ms   (n=%d)\n", name, s.median, s.p99, presses);
+}
+
+void latency(vantor::Mywin& win, int presses) {
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    Mix_SetPostMix(postMix, nullptr);
+    std::vector<double> t;
+    for (int i = 0; i < presses; ++i) {
+        Mix_HaltMusic();
+        vantor::last = {"", 0};
+        // Let a silent buffer or two pass so the measurement starts from silence.
+        auto quiet = Clock::now();
+        while (Clock::now() - quiet < std::chrono::milliseconds(30)) pump();
+        firstSound = 0;
+        auto start = Clock::now();
+        armed = true;
+        press(win, 'A');
+        while (firstSound.load() == 0 && Clock::now() - start < std::chrono::seconds(1)) pump();
+        if (firstSound.load() == 0) continue;
+        t.push_back(ms(Clock::duration(firstSound.load()) - start.time_since_epoch()));
+    }
+    Mix_SetPostMix(nullptr, nullptr);
+    Stats s = stats(t);
+    // Sound leaves the mixer one device buffer after it is mixed; SDL asks for chunks of that size.
+    const double bufferMs = 512.0 * 1000.0 / frequency;
+    std::printf(
+        "%-34s median %7.3f ms   p99 %7.3f ms   (n=%zu, mixed; + %.1f ms device buffer = "
+        "%.1f ms median)\n",
+        "key to first mixed buffer", s.median, s.p99, t.size(), bufferMs, s.median + bufferMs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int presses = argc > 1 ? std::atoi(argv[1]) : 500;
+    try {
+        vantor::init();
+        vantor::zf =
+            std::make_unique<vantor::ZipArchive>(vantor::ZipArchive::openFile("sounds.dat"));
+        vantor::imgs = vantor::decodePictureStore(vantor::readFile("imgs.dat"), "imgs.dat");
+        vantor::makeResourceFolder();
+    } catch (const std::exception& e) {
+        std::cerr << "key_bench: " << e.what() << '\n';
+        return 1;
+    }
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv)) {
+        std::cerr << "key_bench: cannot open the display\n";
+        return 1;
+    }
+    vantor::addImageHandlers();
+    auto* win = new vantor::Mywin(nullptr, "Pindle. By Quorvane.");
+    for (int i = 0; i < 50; ++i) pump();
+
+    // The digit's two lines are part of its cost, but not of this report.
+    std::ostringstream digitLines;
+    std::streambuf* out = std::cout.rdbuf(digitLines.rdbuf());
+    auto fresh = [] { vantor::last = {"", 0}; };
+    auto spokenA = [] { vantor::last = {"a", 1}; };
+    auto nothing = [] {};
+    timeCase(*win, "letter, spoken by its name", presses, fresh, 'A');
+    timeCase(*win, "same letter again (its word)", presses, spokenA, 'A');
+    timeCase(*win, "digit", presses, fresh, '3');
+    timeCase(*win, "key with a name (space)", presses, nothing, WXK_SPACE);
+    timeCase(*win, "passed-on key (insert)", presses, nothing, WXK_INSERT);
+    latency(*win, presses);
+    std::cout.rdbuf(out);
+
+    win->Destroy();
+    pump();
+    wxEntryCleanup();
+    return 0;
+}
