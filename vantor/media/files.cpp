@@ -72,10 +72,10 @@ void writeFile(const std::string& path, const std::string& bytes) {
 void replaceFile(const std::string& path, const std::string& bytes) {
     std::string tmp = path + ".XXXXXX";
     Fd out(::mkostemp(tmp.data(), O_CLOEXEC));
-    if (out.fd < 0) throw std::runtime_error(systemError("cannot create " + tmp));
+    if (out.fd < 0) throw std::runtime_error(systemError("cannot write " + path));
     try {
-        writeAll(out.fd, bytes, tmp);
-        if (!out.closeChecked()) throw std::runtime_error(systemError("cannot write " + tmp));
+        writeAll(out.fd, bytes, path);
+        if (!out.closeChecked()) throw std::runtime_error(systemError("cannot write " + path));
         if (::rename(tmp.c_str(), path.c_str()) != 0)
             throw std::runtime_error(systemError("cannot replace " + path));
     } catch (...) {

@@ -1,0 +1,317 @@
+// pindle-pack check on a folder where everything Pindle asks for is there, and on folders spoilt
+// one way at a time. Data files spoilt by hand are made with Info-ZIP, a writer that is not ours.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <set>
+
+#include "media/files.h"
+#include "pack.h"
+#include "pindle_settings.h"
+#include "tool_fixture.h"
+
+namespace pack_test {
+namespace {
+
+// Source folders holding every sound and picture Pindle asks for, and the folder they are packed
+// into. The pictures take turns at the four formats so that each gets decoded.
+class DataDir {
+  public:
+    DataDir() {
+        makeFolder(sounds());
+        makeFolder(pictures());
+        makeFolder(data());
+        ogg = makeOgg(dir, 440);
+        for (const std::string& name : pindle_pack::soundNames())
+            vantor::writeFile(sound(name), ogg);
+        const char* formats[] = {"png", "jpg", "gif", "bmp"};
+        std::string images[4];
+        for (int i = 0; i < 4; ++i) images[i] = makePicture(dir, "orange", formats[i]);
+        int turn = 0;
+        for (const std::string& word : pindle_pack::pictureWords()) {
+            vantor::writeFile(pictures() + "/" + word + "." + formats[turn % 4], images[turn % 4]);
+            ++turn;
+        }
+    }
+
+    std::string sounds() const { return dir / "sounds"; }
+    std::string sound(const std::string& name) const { return sounds() + "/" + name + ".ogg"; }
+    std::string pictures() const { return dir / "pictures"; }
+    std::string data() const { return dir / "data"; }
+    std::string data(const std::string& name) const { return data() + "/" + name; }
+
+    void removePicture(const std::string& word) const {
+        for (const std::string& file : listFolder(pictures())) {
+            if (file.rfind(word + ".", 0) == 0) {
+                ASSERT_EQ(::unlink((pictures() + "/" + file).c_str()), 0);
+            }
+        }
+    }
+
+    void pack() const {
+        pindle_pack::packSounds(sounds(), data("sounds.dat"));
+        pindle_pack::packPictures(pictures(), data("imgs.dat"));
+    }
+
+    // Puts NAME.dat into sounds.dat through Info-ZIP: an inner archive holding `ogg` as
+    // `innerEntry`, under the two passwords given.
+    void infoZipSound(const std::string& name, const std::string& innerEntry,
+                      const std::string& innerPassword, const std::string& outerPassword) const {
+        TempDir work;
+        const std::string folder = innerEntry.substr(0, innerEntry.find_last_of('/') + 1);
+        if (!folder.empty()) makeFolder(work / folder);
+        vantor::writeFile(work / innerEntry, ogg);
+        RunOptions inWork;
+        inWork.cwd = work.path();
+        mustRun({"zip", "-q", "-P", innerPassword, name + ".dat", innerEntry}, inWork);
+        mustRun({"zip", "-q", "-P", outerPassword, data("sounds.dat"), name + ".dat"}, inWork);
+    }
+
+    TempDir dir;
+    std::string ogg;
+
+  private:
+    static void makeFolder(const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0755), 0); }
+};
+
+struct Listed {
+    std::set<std::string> names;  // "sound apple", "picture cow"
+    std::vector<std::string> others;
+};
+
+// The report's lines: problems about one name, problems about a whole file, and the summary.
+Listed parse(const std::string& out, std::string& summary) {
+    Listed listed;
+    std::vector<std::string> all = lines(out);
+    if (!all.empty()) {
+        summary = all.back();
+        all.pop_back();
+    }
+    for (const std::string& line : all) {
+        if (line.rfind("sound ", 0) == 0 || line.rfind("picture ", 0) == 0)
+            listed.names.insert(line.substr(0, line.find(':')));
+        else
+            listed.others.push_back(line);
+    }
+    return listed;
+}
+
+struct CheckCase {
+    const char* label;
+    std::function<void(const DataDir&)> beforePacking;
+    std::function<void(const DataDir&)> afterPacking;
+    std::set<std::string> listed;
+    std::string reason;  // in the report; "DATA" stands for the data folder
+    std::string summary;
+};
+
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.label; }
+
+class Check : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(Check, ListsExactlyWhatPindleCannotUse) {
+    const CheckCase& c = GetParam();
+    DataDir d;
+    if (c.beforePacking) c.beforePacking(d);
+    d.pack();
+    if (c.afterPacking) c.afterPacking(d);
+
+    RunOptions noDisplay;
+    noDisplay.unsetDisplay = true;
+    const Outcome r = pindlePack({"check", d.data()}, noDisplay);
+
+    EXPECT_EQ(r.status, c.listed.empty() && c.reason.empty() ? 0 : 1);
+    EXPECT_EQ(r.err, "");
+    std::string summary;
+    const Listed listed = parse(r.out, summary);
+    EXPECT_EQ(listed.names, c.listed) << r.out;
+    EXPECT_EQ(summary, c.summary) << r.out;
+    std::string reason = c.reason;
+    if (size_t at = reason.find("DATA"); at != std::string::npos) reason.replace(at, 4, d.data());
+    EXPECT_NE(r.out.find(reason), std::string::npos) << reason << "\n" << r.out;
+}
+
+const std::string allFine = "checked 103 sounds and 26 pictures: all fine";
+
+std::function<void(const DataDir&)> spoilSound(const std::string& name, std::string bytes) {
+    return [name, bytes](const DataDir& d) { vantor::writeFile(d.sound(name), bytes); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Check,
+    ::testing::Values(
+        CheckCase{"AllThere", nullptr, nullptr, {}, "", allFine},
+        CheckCase{"SoundsMissing",
+                  [](const DataDir& d) {
+                      for (const char* name : {"apple", "f1", "space", "7"})
+                          ASSERT_EQ(::unlink(d.sound(name).c_str()), 0);
+                  },
+                  nullptr,
+                  {"sound 7", "sound apple", "sound f1", "sound space"},
+                  "cannot read space.dat from DATA/sounds.dat: No such file",
+                  "checked 103 sounds and 26 pictures: 4 problems"},
+        CheckCase{"OuterPasswordWrong",
+                  nullptr,
+                  [](const DataDir& d) {
+                      d.infoZipSound("apple", "apple.ogg", pindle_settings::innerArchivePassword,
+                                     "wrong");
+                  },
+                  {"sound apple"},
+                  "cannot read apple.dat from DATA/sounds.dat: Wrong password provided",
+                  "checked 103 sounds and 26 pictures: 1 problem"},
+        CheckCase{"InnerPasswordWrong",
+                  nullptr,
+                  [](const DataDir& d) {
+                      d.infoZipSound("cow", "cow.ogg", "wrong",
+                                     pindle_settings::soundArchivePassword);
+                  },
+                  {"sound cow"},
+                  "cannot read cow.ogg from cow.dat of DATA/sounds.dat: Wrong password provided",
+                  "checked 103 sounds and 26 pictures: 1 problem"},
+        // Pindle drops the folders of inner entries when it extracts them.
+        CheckCase{"InfoZipInnerEntryInAFolder",
+                  nullptr,
+                  [](const DataDir& d) {
+                      d.infoZipSound("apple", "voice/apple.ogg",
+                                     pindle_settings::innerArchivePassword,
+                                     pindle_settings::soundArchivePassword);
+                  },
+                  {},
+                  "",
+                  allFine},
+        CheckCase{"InnerArchiveHoldsAnotherName",
+                  nullptr,
+                  [](const DataDir& d) {
+                      d.infoZipSound("apple", "dog.ogg", pindle_settings::innerArchivePassword,
+                                     pindle_settings::soundArchivePassword);
+                  },
+                  {"sound apple"},
+                  "no apple.ogg in apple.dat of DATA/sounds.dat",
+                  "checked 103 sounds and 26 pictures: 1 problem"},
+        CheckCase{"OggIsGarbage",
+                  spoilSound("apple", "this is not a sound"),
+                  nullptr,
+                  {"sound apple"},
+                  "cannot decode apple.ogg from apple.dat of DATA/sounds.dat: not Ogg Vorbis data",
+                  "checked 103 sounds and 26 pictures: 1 problem"},
+        CheckCase{
+            "OggWithoutAudio",
+            [](const DataDir& d) {
+                const std::string wav = d.dir / "empty.wav";
+                mustRun({"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", wav, "trim", "0", "0"});
+                mustRun({"oggenc", "-Q", wav, "-o", d.sound("tab")});
+            },
+            nullptr,
+            {"sound tab"},
+            "cannot decode tab.ogg from tab.dat of DATA/sounds.dat: no audio in it",
+            "checked 103 sounds and 26 pictures: 1 problem"},
+        CheckCase{"OggDamagedInTheMiddle",
+                  [](const DataDir& d) {
+                      const std::string wav = d.dir / "noise.wav";
+                      mustRun({"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", wav, "synth", "2",
+                               "whitenoise"});
+                      mustRun({"oggenc", "-Q", wav, "-o", d.sound("dog")});
+                      std::string bytes = vantor::readFile(d.sound("dog"));
+                      // Pages 0 and 1 are headers. A lost first audio page goes unnoticed by
+                      // libvorbisfile (it takes the next page for the stream's start), so the
+                      // damage goes into the second audio page of at least three.
+                      std::vector<size_t> pages;
+                      for (size_t at = bytes.find("OggS"); at != std::string::npos;
+                           at = bytes.find("OggS", at + 4))
+                          pages.push_back(at);
+                      ASSERT_GE(pages.size(), 5u);
+                      for (size_t i = pages[3] + 100; i < pages[3] + 400; ++i)
+                          bytes[i] = static_cast<char>(i * 7919);
+                      vantor::writeFile(d.sound("dog"), bytes);
+                  },
+                  nullptr,
+                  {"sound dog"},
+                  "cannot decode dog.ogg from dog.dat of DATA/sounds.dat: damaged",
+                  "checked 103 sounds and 26 pictures: 1 problem"},
+        CheckCase{"PictureIsGarbage",
+                  [](const DataDir& d) {
+                      d.removePicture("cow");
+                      vantor::writeFile(d.pictures() + "/cow.png", "this is not a picture");
+                  },
+                  nullptr,
+                  {"picture cow"},
+                  "cannot decode cow from DATA/imgs.dat",
+                  "checked 103 sounds and 26 pictures: 1 problem"},
+        CheckCase{"PicturesMissing",
+                  [](const DataDir& d) {
+                      d.removePicture("zebra");
+                      d.removePicture("ice-cream");
+                  },
+                  nullptr,
+                  {"picture ice-cream", "picture zebra"},
+                  "no entry zebra in DATA/imgs.dat",
+                  "checked 103 sounds and 26 pictures: 2 problems"},
+        // A data file that cannot be opened is one problem, not one per name.
+        CheckCase{"SoundsDatMissing",
+                  nullptr,
+                  [](const DataDir& d) { ASSERT_EQ(::unlink(d.data("sounds.dat").c_str()), 0); },
+                  {},
+                  "cannot open DATA/sounds.dat: No such file or directory",
+                  "checked 0 sounds and 26 pictures: 1 problem"},
+        CheckCase{"ImgsDatNotAnArchive",
+                  nullptr,
+                  [](const DataDir& d) { vantor::writeFile(d.data("imgs.dat"), "not a zip"); },
+                  {},
+                  "cannot open DATA/imgs.dat: Not a zip archive",
+                  "checked 103 sounds and 0 pictures: 1 problem"}),
+    [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.label); });
+
+// The pictures are decoded without a display: a bad one must not matter either.
+TEST(CheckDisplay, NeverConnectsToAnXServer) {
+    DataDir d;
+    d.pack();
+    RunOptions badDisplay;
+    badDisplay.display = ":97";
+    const Outcome r = pindlePack({"check", d.data()}, badDisplay);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(lines(r.out), std::vector<std::string>{allFine});
+}
+
+// "All fine" that nobody could read is not all fine.
+TEST(CheckOutput, ReportThatCannotBeWrittenFails) {
+    DataDir d;
+    d.pack();
+    const Outcome r =
+        run({"sh", "-c", "exec \"$0\" check \"$1\" > /dev/full", PINDLE_PACK_BIN, d.data()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "pindle-pack: cannot write to the standard output: No space left on device\n");
+}
+
+TEST(CheckFolder, MissingFolderIsBothFilesMissing) {
+    TempDir dir;
+    const Outcome r = pindlePack({"check", dir / "none"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lines(r.out), (std::vector<std::string>{
+                                "cannot open " + dir / "none/sounds.dat: No such file or directory",
+                                "cannot open " + dir / "none/imgs.dat: No such file or directory",
+                                "checked 0 sounds and 0 pictures: 2 problems"}));
+}
+
+// What the report is built from, for callers of the library.
+TEST(CheckLibrary, ReportsKindNameAndReason) {
+    DataDir d;
+    ASSERT_EQ(::unlink(d.sound("windows").c_str()), 0);
+    d.removePicture("xylophone");
+    d.pack();
+    const pindle_pack::Report report = pindle_pack::check(d.data());
+    EXPECT_FALSE(report.ok());
+    EXPECT_EQ(report.soundsChecked, 103u);
+    EXPECT_EQ(report.picturesChecked, 26u);
+    ASSERT_EQ(report.problems.size(), 2u);
+    EXPECT_EQ(report.problems[0].kind, pindle_pack::Problem::Sound);
+    EXPECT_EQ(report.problems[0].name, "windows");
+    EXPECT_EQ(report.problems[1].kind, pindle_pack::Problem::Picture);
+    EXPECT_EQ(report.problems[1].name, "xylophone");
+    EXPECT_NE(report.problems[1].reason.find("xylophone"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pack_test

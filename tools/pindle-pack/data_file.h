@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace pindle_pack {
+
+// Replaces `path` with `bytes` whole (never a half-written file, even on a full disk) and gives it
+// mode 0644 less the umask: a data file is for everyone to read, unlike the private scratch files
+// vantor::replaceFile is made for.
+void writeDataFile(const std::string& path, const std::string& bytes);
+
+}  // namespace pindle_pack

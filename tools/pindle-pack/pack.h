@@ -1,0 +1,53 @@
+// Builds Pindle's two data files from folders of plain files, and checks a pair of them the way
+// Pindle reads them. Every failure to pack is a std::runtime_error whose message names the file and
+// the reason.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pindle_pack {
+
+// Packs every NAME.ogg of `folder` (the extension in any case) into `out` as the entry NAME.dat:
+// an inner archive holding NAME.ogg, both layers under the password settings. Returns the names,
+// sorted, which is also their order in the archive.
+std::vector<std::string> packSounds(const std::string& folder, const std::string& out);
+
+// Packs every .jpg .jpeg .png .gif .bmp of `folder` (any case) into `out`, unencrypted, each entry
+// named after its file without the extension. Returns the words, sorted.
+std::vector<std::string> packPictures(const std::string& folder, const std::string& out);
+
+// Two files of one folder that give the same name ("apple.png" and "apple.jpg", "a.ogg" and
+// "a.OGG") are an error. Names differing in case ("a.ogg" and "A.ogg") are different names and both
+// get packed, as Pindle looks names up case-sensitively. Files with other extensions are ignored;
+// a folder with nothing to pack is an error. `out` is replaced whole or not at all, and gets mode
+// 0644 less the umask. The same pictures give the same imgs.dat byte for byte (entries keep their
+// files' times); sounds.dat differs every time, as each encrypted entry starts with random bytes.
+
+// What Pindle asks its data files for.
+std::vector<std::string> soundNames();    // "a".."z", "0".."9", the picture words, the key names
+std::vector<std::string> pictureWords();  // the 26 words
+
+struct Problem {
+    enum Kind { Archive, Sound, Picture };
+    Kind kind;
+    std::string name;    // the sound name or picture word; the file name for Archive
+    std::string reason;  // names the file, entry and reason
+};
+
+struct Report {
+    std::vector<Problem> problems;
+    size_t soundsChecked = 0;
+    size_t picturesChecked = 0;
+    bool ok() const { return problems.empty(); }
+};
+
+// Opens dir's sounds.dat and imgs.dat and tries every sound and picture Pindle asks for: present,
+// decrypted, and decoded (Vorbis through libvorbisfile, pictures through wxImage, no display
+// needed). A data file that cannot be opened at all is one Archive problem, not one per name.
+Report check(const std::string& dir);
+
+// One line per problem, then a summary line.
+std::string formatReport(const Report& report);
+
+}  // namespace pindle_pack
