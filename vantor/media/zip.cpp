@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 #include "files.h"
@@ -41,10 +43,14 @@ ZipArchive ZipArchive::openFile(const std::string& name) {
     int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw std::runtime_error(systemError("cannot open " + name));
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::string reason = S_ISDIR(st.st_mode) ? "Is a directory" : "Not a regular file";
+    if (::fstat(fd, &st) != 0) {
+        std::string reason = std::strerror(errno);
         ::close(fd);
         fail("cannot open " + name, reason);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        fail("cannot open " + name, S_ISDIR(st.st_mode) ? "Is a directory" : "Not a regular file");
     }
     if (st.st_size == 0) {
         ::close(fd);

@@ -36,7 +36,8 @@ std::string inFolder(const std::string& folder, const std::string& name) {
 
 std::string resourceFolder() {
     std::string cache = env("XDG_CACHE_HOME");
-    if (cache.empty()) cache = inFolder(env("HOME"), ".cache");
+    // A relative value would follow the current folder around, so it counts as unset.
+    if (cache.empty() || cache[0] != '/') cache = inFolder(env("HOME"), ".cache");
     return inFolder(cache, pindle_settings::resourceFolderName);
 }
 

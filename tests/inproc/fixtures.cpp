@@ -1,0 +1,153 @@
+#include "fixtures.h"
+
+#include <SDL_mixer.h>
+#include <wx/mstream.h>
+
+#include <thread>
+
+#include "keys/tables.h"
+#include "media/files.h"
+#include "media/picture_store.h"
+#include "pindle_settings.h"
+#include "session.h"
+#include "startup/folders.h"
+#include "startup/state.h"
+#include "zip_build.h"
+
+namespace inproc {
+
+std::atomic<int> AudioTest::halts_{0};
+
+void AudioTest::SetUp() {
+    ASSERT_EQ(setupProblem(), "");
+    cache_ = std::make_unique<TempFolder>("pindle-cache");
+    xdg_ = std::make_unique<ScopedEnv>("XDG_CACHE_HOME", cache_->str().c_str());
+    // What init() leaves, whatever the test before changed.
+    vantor::handle2.reset();
+    vantor::last = vantor::Last{"", 0};
+    vantor::imgs = {};
+    vantor::words = vantor::makeWords();
+    vantor::other = vantor::makeOther();
+    vantor::zf.reset();
+    vantor::makeResourceFolder();
+    halts_ = 0;
+    Mix_HookMusicFinished(&AudioTest::onHalt);
+}
+
+void AudioTest::TearDown() {
+    Mix_HookMusicFinished(nullptr);
+    vantor::handle2.reset();
+    vantor::zf.reset();
+    xdg_.reset();
+    cache_.reset();
+}
+
+std::filesystem::path AudioTest::resources() const {
+    return cache_->path() / pindle_settings::resourceFolderName;
+}
+
+std::string encode(const Picture& p) {
+    wxImage img(p.width, p.height);
+    img.SetRGB(wxRect(0, 0, p.width, p.height), p.colour.Red(), p.colour.Green(), p.colour.Blue());
+    wxMemoryOutputStream out;
+    if (!img.SaveFile(out, p.type)) throw std::runtime_error("cannot encode a fixture picture");
+    std::string bytes(out.GetLength(), '\0');
+    out.CopyTo(bytes.data(), bytes.size());
+    return bytes;
+}
+
+const DataFolder& standardData() {
+    static std::unique_ptr<TempFolder> folder;
+    static DataFolder data;
+    if (folder) return data;
+    folder = std::make_unique<TempFolder>("pindle-data");
+    data.path = folder->path();
+    data.pictures = {
+        {"apple", {1200, 800, wxColour(255, 0, 0), wxBITMAP_TYPE_PNG}},
+        {"butterfly", {800, 1200, wxColour(0, 0, 255), wxBITMAP_TYPE_PNG}},
+        {"cow", {500, 500, wxColour(0, 160, 0), wxBITMAP_TYPE_JPEG}},
+    };
+    std::vector<ZipEntry> store;
+    for (const auto& [word, picture] : data.pictures) store.push_back({word, encode(picture)});
+    writeBytes(data.path / "imgs.dat", zipBytes(store));
+    writeBytes(data.path / "sounds.dat",
+               soundsArchive(
+                   {"a", "b", "d", "apple", "butterfly", "dog",   "0",     "1",     "2",  "3",
+                    "5", "6", "7", "8",     "9",         "space", "shift", "slash", "f1", "return"},
+                   toneOgg()));
+    return data;
+}
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return done();
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return done();
+        wxYield();
+        wxTheApp->ProcessIdle();  // where destroyed windows are deleted
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
+testing::AssertionResult colourNear(const wxColour& got, const wxColour& want, int tolerance) {
+    if (!got.IsOk()) return testing::AssertionFailure() << "no colour (not IsOk)";
+    auto off = [tolerance](int a, int b) { return std::abs(a - b) > tolerance; };
+    if (off(got.Red(), want.Red()) || off(got.Green(), want.Green()) ||
+        off(got.Blue(), want.Blue()))
+        return testing::AssertionFailure()
+               << got.GetAsString(wxC2S_CSS_SYNTAX) << " is not "
+               << want.GetAsString(wxC2S_CSS_SYNTAX) << " (tolerance " << tolerance << ")";
+    return testing::AssertionSuccess();
+}
+
+wxColour pixel(const wxBitmap& b, int x, int y) {
+    wxImage img = b.ConvertToImage();
+    return wxColour(img.GetRed(x, y), img.GetGreen(x, y), img.GetBlue(x, y));
+}
+
+void WindowTest::SetUp() {
+    AudioTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(wxTheApp, nullptr) << "this executable must be linked with inproc's gui_main";
+    const DataFolder& data = standardData();
+    cwd_ = std::make_unique<ScopedCwd>(data.path);
+    // As main() builds it.
+    vantor::zf = std::make_unique<vantor::ZipArchive>(vantor::ZipArchive::openFile("sounds.dat"));
+    vantor::imgs = vantor::decodePictureStore(vantor::readFile("imgs.dat"), "imgs.dat");
+    vantor::makeResourceFolder();
+    win_ = new vantor::Mywin(nullptr, "Pindle. By Quorvane.");
+    ASSERT_TRUE(pumpUntil([this] { return win_ && win_->IsShownOnScreen(); }))
+        << "the window never appeared";
+}
+
+void WindowTest::TearDown() {
+    closeWindow();
+    EXPECT_FALSE(win_) << "the window was not deleted";
+    cwd_.reset();
+    AudioTest::TearDown();
+}
+
+bool WindowTest::press(int keyCode) {
+    wxKeyEvent ev(wxEVT_KEY_DOWN);
+    ev.m_keyCode = keyCode;
+    ev.SetEventObject(win_->panel);
+    ev.SetId(win_->panel->GetId());
+    win_->panel->ProcessWindowEvent(ev);
+    return ev.GetSkipped();
+}
+
+void WindowTest::closeWindow() {
+    if (win_) win_->Destroy();
+    pumpUntil([this] { return !win_; });
+}
+
+}  // namespace inproc

@@ -1,0 +1,135 @@
+// The key tables and key_pressed, against the codes wxGTK reports on key-down.
+#include "keys/tables.h"
+
+#include <gtest/gtest.h>
+#include <wx/defs.h>
+
+#include <map>
+#include <string>
+
+#include "keys/key_pressed.h"
+
+namespace {
+
+TEST(Words, EveryLetterHasItsPictureWord) {
+    const std::map<std::string, std::string> expected{
+        {"a", "apple"},     {"b", "butterfly"}, {"c", "cow"},      {"d", "dog"},
+        {"e", "elephant"},  {"f", "frog"},      {"g", "glass"},    {"h", "horse"},
+        {"i", "ice-cream"}, {"j", "jaguar"},    {"k", "king"},     {"l", "lion"},
+        {"m", "mouse"},     {"n", "nutshell"},  {"o", "owl"},      {"p", "pig"},
+        {"q", "queen"},     {"r", "rabbit"},    {"s", "spoon"},    {"t", "tiger"},
+        {"u", "umbrella"},  {"v", "violin"},    {"w", "windows2"}, {"x", "xylophone"},
+        {"y", "yacht"},     {"z", "zebra"},
+    };
+    EXPECT_EQ(vantor::makeWords(), expected);
+}
+
+struct OtherRow {
+    int code;    // as written in the table
+    int wxCode;  // what wxWidgets calls it
+    const char* name;
+};
+
+// Each code twice: literally, and as wxWidgets names the key, so the table cannot drift from the
+// toolkit's numbering.
+const OtherRow otherRows[] = {
+    {314, WXK_LEFT, "left"},
+    {315, WXK_UP, "up"},
+    {316, WXK_RIGHT, "right"},
+    {317, WXK_DOWN, "down"},
+    {127, WXK_DELETE, "delete"},
+    {312, WXK_END, "end"},
+    {313, WXK_HOME, "home"},
+    {366, WXK_PAGEUP, "pageup"},
+    {367, WXK_PAGEDOWN, "pagedown"},
+    {308, WXK_CONTROL, "control"},
+    {306, WXK_SHIFT, "shift"},
+    {307, WXK_ALT, "alt"},
+    {47, '/', "slash"},
+    {44, ',', "comma"},
+    {46, '.', "dot"},
+    {59, ';', "semicolon"},
+    {39, '\'', "tick"},
+    {13, WXK_RETURN, "return"},
+    {35, '#', "number"},
+    {91, '[', "leftbracket"},
+    {93, ']', "rightbracket"},
+    {393, WXK_WINDOWS_LEFT, "windows"},
+    {311, WXK_CAPITAL, "capslock"},
+    {340, WXK_F1, "f1"},
+    {341, WXK_F2, "f2"},
+    {342, WXK_F3, "f3"},
+    {343, WXK_F4, "f4"},
+    {344, WXK_F5, "f5"},
+    {345, WXK_F6, "f6"},
+    {346, WXK_F7, "f7"},
+    {347, WXK_F8, "f8"},
+    {348, WXK_F9, "f9"},
+    {349, WXK_F10, "f10"},
+    {350, WXK_F11, "f11"},
+    {351, WXK_F12, "f12"},
+    {45, '-', "dash"},
+    {61, '=', "equals"},
+    {8, WXK_BACK, "backspace"},
+    {96, '`', "grave"},
+    {9, WXK_TAB, "tab"},
+    {32, WXK_SPACE, "space"},
+};
+
+TEST(Other, EveryNamedKeyHasItsCode) {
+    std::map<int, std::string> expected;
+    for (const auto& row : otherRows) {
+        EXPECT_EQ(row.code, row.wxCode) << row.name;
+        expected[row.code] = row.name;
+    }
+    EXPECT_EQ(std::size(otherRows), 41u);
+    EXPECT_EQ(vantor::makeOther(), expected);
+}
+
+TEST(Other, HoldsNoLetterOrDigitCode) {
+    const auto other = vantor::makeOther();
+    for (int code = 'A'; code <= 'Z'; ++code) EXPECT_FALSE(other.contains(code)) << code;
+    for (int code = '0'; code <= '9'; ++code) EXPECT_FALSE(other.contains(code)) << code;
+}
+
+struct PressedRow {
+    const char* key;
+    int code;
+    bool pressed;
+};
+void PrintTo(const PressedRow& r, std::ostream* os) { *os << '"' << r.key << "\", " << r.code; }
+
+class KeyPressed : public testing::TestWithParam<PressedRow> {};
+
+TEST_P(KeyPressed, Answers) {
+    const auto& row = GetParam();
+    EXPECT_EQ(vantor::key_pressed(row.key, row.code), row.pressed)
+        << "key \"" << row.key << "\", code " << row.code;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeyPressed,
+    testing::Values(PressedRow{"a", 65, true}, PressedRow{"a", 66, false},
+                    PressedRow{"z", 90, true}, PressedRow{"0", 48, true}, PressedRow{"9", 57, true},
+                    // Names are lower case and codes upper case: neither matches the other case.
+                    PressedRow{"A", 65, false}, PressedRow{"a", 97, false},
+                    PressedRow{"end", WXK_END, true}, PressedRow{"home", WXK_HOME, true},
+                    PressedRow{"space", WXK_SPACE, true}, PressedRow{"slash", '/', true},
+                    PressedRow{"escape", WXK_ESCAPE, true}, PressedRow{"", 0, false},
+                    PressedRow{"", 65, false}, PressedRow{"", WXK_SPACE, false},
+                    PressedRow{"f1", WXK_F1, false}),
+    [](const testing::TestParamInfo<PressedRow>& info) {
+        std::string name = info.param.key[0] ? info.param.key : "empty";
+        if (name == "A") name = "upperA";
+        return name + "_" + std::to_string(info.param.code);
+    });
+
+// The keypad has codes of its own: its digits are not the digit keys.
+TEST(KeyPressedKeypad, NoDigitNameAnswersAKeypadCode) {
+    for (int pad = 0; pad <= 9; ++pad)
+        for (char digit = '0'; digit <= '9'; ++digit)
+            EXPECT_FALSE(vantor::key_pressed(std::string(1, digit), WXK_NUMPAD0 + pad))
+                << "digit " << digit << ", WXK_NUMPAD" << pad;
+}
+
+}  // namespace

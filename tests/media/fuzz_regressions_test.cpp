@@ -1,0 +1,56 @@
+// Inputs the fuzzers found trouble with, fed back through both archive layers: each must end in
+// an exception with a message, and write nothing outside the scratch folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "media/fetch.h"
+#include "media/files.h"
+#include "media/zip.h"
+#include "pindle_settings.h"
+#include "temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Regression {
+    const char* file;
+    const char* why;
+};
+
+const Regression regressions[] = {
+    // A damaged encrypted entry of an inner archive: libzip fails to open it for reading.
+    {"inner-archive-leak.zip", "damaged encrypted inner entry"},
+};
+
+}  // namespace
+
+TEST(FuzzRegressions, EachInputFailsCleanlyInBothLayers) {
+    for (const auto& r : regressions) {
+        SCOPED_TRACE(r.why);
+        const std::string bytes = vantor::readFile(std::string(PINDLE_REGRESSIONS) + "/" + r.file);
+        inproc::TempFolder parent;
+        const fs::path folder = parent.path() / "pindle";
+        fs::create_directory(folder);
+
+        // As one of the inner archives: zz10.ogg, extracted with the inner password.
+        vantor::writeFile((folder / "zz10.ogg").string(), bytes);
+        EXPECT_ANY_THROW(
+            vantor::extractAll(vantor::ZipArchive::openFile((folder / "zz10.ogg").string()),
+                               pindle_settings::innerArchivePassword, folder.string()));
+
+        // As sounds.dat itself: every entry fetched the way a key press fetches it.
+        try {
+            vantor::ZipArchive outer = vantor::ZipArchive::openBuffer(bytes, "sounds.dat");
+            for (const std::string& entry : outer.entryNames())
+                EXPECT_ANY_THROW(vantor::fetchSound(outer, entry, folder.string())) << entry;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("sounds.dat"), std::string::npos) << e.what();
+        }
+
+        for (const auto& e : fs::directory_iterator(parent.path()))
+            EXPECT_EQ(e.path(), folder) << "written outside the scratch folder";
+    }
+}

@@ -1,0 +1,236 @@
+// play() against real archives on SDL2_mixer's dummy driver: both layers of sounds.dat, the
+// scratch archive, extraction into the resource folder, and what is left playing after a failure.
+#include "media/play.h"
+
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+
+#include "fixtures.h"
+#include "pindle_settings.h"
+#include "run_tool.h"
+#include "startup/state.h"
+#include "zip_build.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using inproc::innerArchive;
+using inproc::readBytes;
+using inproc::toneOgg;
+using inproc::zipBytes;
+
+class Play : public inproc::AudioTest {
+  protected:
+    // Makes `bytes` the open sounds.dat, as main() opens it.
+    void useArchive(const std::string& bytes) {
+        const fs::path file = data_.path() / ("sounds" + std::to_string(++archives_) + ".dat");
+        inproc::writeBytes(file, bytes);
+        useArchiveFile(file);
+    }
+    void useArchiveFile(const fs::path& file) {
+        vantor::zf = std::make_unique<vantor::ZipArchive>(vantor::ZipArchive::openFile(file));
+    }
+
+    std::string scratch() const { return readBytes(resources() / "zz10.ogg"); }
+
+    inproc::TempFolder data_{"pindle-archives"};
+    int archives_ = 0;
+};
+
+TEST_F(Play, FirstCallStopsNothingSecondStopsTheFirst) {
+    useArchive(inproc::soundsArchive({"a", "b"}, toneOgg()));
+    ASSERT_EQ(vantor::handle2, nullptr);
+
+    vantor::Stream& first = vantor::play("sounds/a.ogg");
+    EXPECT_EQ(&first, vantor::handle2.get());
+    EXPECT_EQ(halts(), 0);
+    EXPECT_EQ(first.path(), (resources() / "a.ogg").string());
+    EXPECT_EQ(first.volume(), MIX_MAX_VOLUME);
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME);
+    EXPECT_TRUE(first.playing());
+
+    vantor::Stream& second = vantor::play("sounds/b.ogg", 0.5);
+    EXPECT_EQ(halts(), 1) << "the first sound was not stopped";
+    EXPECT_EQ(&second, vantor::handle2.get());
+    EXPECT_EQ(second.path(), (resources() / "b.ogg").string());
+    EXPECT_EQ(second.volume(), 64);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 64);
+    EXPECT_TRUE(Mix_PlayingMusic());
+    EXPECT_TRUE(second.playing());
+}
+
+// A sound plays once: a short one is over soon and does not come round again.
+TEST_F(Play, PlaysOnceWithoutLooping) {
+    useArchive(inproc::soundsArchive({"a"}, toneOgg(0.3)));
+    vantor::play("sounds/a.ogg");
+    ASSERT_TRUE(Mix_PlayingMusic());
+    EXPECT_TRUE(inproc::waitUntil([] { return !Mix_PlayingMusic(); }, 3s)) << "still playing";
+    EXPECT_EQ(halts(), 1);  // its own end
+    EXPECT_FALSE(vantor::handle2->playing());
+}
+
+// Names with a dash or a digit, through both layers: the scratch archive holds the entry exactly,
+// the sound file the tone exactly.
+TEST_F(Play, EntryAndFileFollowTheSoundName) {
+    const std::string iceCream = innerArchive("ice-cream", toneOgg());
+    const std::string windows2 = innerArchive("windows2", toneOgg());
+    useArchive(zipBytes({{"ice-cream.dat", iceCream}, {"windows2.dat", windows2}},
+                        pindle_settings::soundArchivePassword));
+    for (const auto& [name, entry] : {std::pair{"ice-cream", iceCream}, {"windows2", windows2}}) {
+        SCOPED_TRACE(name);
+        vantor::play(std::string("sounds/") + name + ".ogg");
+        const fs::path file = resources() / (std::string(name) + ".ogg");
+        EXPECT_EQ(vantor::handle2->path(), file.string());
+        EXPECT_EQ(scratch(), entry);
+        EXPECT_EQ(readBytes(file), toneOgg());
+    }
+    EXPECT_EQ(inproc::listing(resources()), "ice-cream.ogg\nwindows2.ogg\nzz10.ogg\n");
+}
+
+// Both layers written by Info-ZIP, not by our own code.
+TEST_F(Play, ReadsArchivesInfoZipWrote) {
+    const fs::path dir = data_.path();
+    inproc::writeBytes(dir / "c.ogg", toneOgg());
+    inproc::runTool({"zip", "-q", "-P", pindle_settings::innerArchivePassword, "c.dat", "c.ogg"},
+                    dir.string());
+    inproc::runTool(
+        {"zip", "-q", "-P", pindle_settings::soundArchivePassword, "sounds.dat", "c.dat"},
+        dir.string());
+    useArchiveFile(dir / "sounds.dat");
+    vantor::play("sounds/c.ogg");
+    EXPECT_EQ(vantor::handle2->path(), (resources() / "c.ogg").string());
+    EXPECT_TRUE(vantor::handle2->playing());
+    EXPECT_EQ(readBytes(resources() / "c.ogg"), toneOgg());
+}
+
+// A sound that cannot be had leaves the one before playing, untouched.
+struct Broken {
+    const char* name;
+    // The sounds.dat to switch to, written into `dir`; its entry b.dat is what fails.
+    std::function<fs::path(const fs::path& dir)> archive;
+    const char* message;  // what the error says after "cannot ... b.dat"
+    bool scratchEmpty;    // the outer layer failed, so nothing reached the scratch archive
+};
+void PrintTo(const Broken& b, std::ostream* os) { *os << b.name; }
+
+fs::path write(const fs::path& dir, const std::string& bytes) {
+    inproc::writeBytes(dir / "broken.dat", bytes);
+    return dir / "broken.dat";
+}
+
+fs::path withInner(const fs::path& dir, const std::string& inner) {
+    return write(dir, zipBytes({{"b.dat", inner}}, pindle_settings::soundArchivePassword));
+}
+
+const Broken brokenCases[] = {
+    {"MissingEntry",
+     [](const fs::path& dir) { return write(dir, inproc::soundsArchive({"a"}, toneOgg())); },
+     "cannot read b.dat from ", true},
+    {"WrongOuterPassword",
+     [](const fs::path& dir) {
+         inproc::writeBytes(dir / "b.dat", innerArchive("b", toneOgg()));
+         inproc::runTool({"zip", "-q", "-P", "wrongpass", "broken.dat", "b.dat"}, dir.string());
+         return dir / "broken.dat";
+     },
+     // Usually "Wrong password provided"; one wrong password in 256 passes the header check
+     // and fails on the data instead.
+     "cannot read b.dat from ", true},
+    {"WrongInnerPassword",
+     [](const fs::path& dir) {
+         return withInner(dir, zipBytes({{"b.ogg", toneOgg()}}, "wrongpass"));
+     },
+     "cannot extract b.dat: cannot read b.ogg", false},
+    {"DamagedInnerArchive",
+     [](const fs::path& dir) { return withInner(dir, "this is no archive at all"); },
+     "cannot extract b.dat: cannot open ", false},
+    {"TruncatedInnerArchive",
+     [](const fs::path& dir) {
+         const std::string inner = innerArchive("b", toneOgg());
+         return withInner(dir, inner.substr(0, inner.size() / 2));
+     },
+     "cannot extract b.dat: cannot open ", false},
+    {"EmptyInnerArchive", [](const fs::path& dir) { return withInner(dir, ""); },
+     "cannot extract b.dat: cannot open ", false},
+};
+
+class PlayBroken : public Play, public testing::WithParamInterface<Broken> {};
+
+TEST_P(PlayBroken, LeavesThePreviousSoundPlaying) {
+    useArchive(inproc::soundsArchive({"a"}, toneOgg()));
+    vantor::play("sounds/a.ogg");
+    vantor::Stream* before = vantor::handle2.get();
+
+    const fs::path broken = GetParam().archive(data_.path());
+    useArchiveFile(broken);
+    try {
+        vantor::play("sounds/b.ogg");
+        ADD_FAILURE() << "play succeeded";
+    } catch (const std::runtime_error& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find(GetParam().message), std::string::npos) << what;
+        EXPECT_NE(what.find("b.dat"), std::string::npos) << what;
+    }
+
+    EXPECT_EQ(vantor::handle2.get(), before);
+    EXPECT_TRUE(before->playing());
+    EXPECT_EQ(halts(), 0);
+    EXPECT_FALSE(fs::exists(resources() / "b.ogg"));
+    if (GetParam().scratchEmpty) {
+        EXPECT_EQ(scratch(), "");
+    } else {
+        EXPECT_EQ(scratch(), vantor::ZipArchive::openFile(broken).read(
+                                 "b.dat", pindle_settings::soundArchivePassword));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, PlayBroken, testing::ValuesIn(brokenCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Folders inside the inner archive are dropped; every entry is written.
+TEST_F(Play, ExtractsEveryEntryWithoutItsFolders) {
+    const std::string inner = zipBytes({{"sub/", ""},
+                                        {"sub/dir/", ""},
+                                        {"sub/dir/apple.ogg", toneOgg()},
+                                        {"notes/readme.txt", "for the grown-ups"}},
+                                       pindle_settings::innerArchivePassword);
+    useArchive(zipBytes({{"apple.dat", inner}}, pindle_settings::soundArchivePassword));
+    vantor::play("sounds/apple.ogg");
+    EXPECT_EQ(inproc::listing(resources()), "apple.ogg\nreadme.txt\nzz10.ogg\n");
+    EXPECT_EQ(vantor::handle2->path(), (resources() / "apple.ogg").string());
+    EXPECT_EQ(readBytes(resources() / "readme.txt"), "for the grown-ups");
+    EXPECT_TRUE(vantor::handle2->playing());
+}
+
+// Entry names that point out of the resource folder land inside it, or nowhere.
+TEST_F(Play, WritesNothingOutsideTheResourceFolder) {
+    const std::vector<inproc::ZipEntry> entries{{"../x", "up"},     {"..", "dots"},
+                                                {"/etc/x", "root"}, {"..\\y", "back"},
+                                                {".", "dot"},       {"z.ogg", toneOgg()}};
+    const std::string inner = zipBytes(entries, pindle_settings::innerArchivePassword);
+    // The names must have survived the writing, or this test shows nothing.
+    ASSERT_EQ(vantor::ZipArchive::openBuffer(inner, "inner").entryNames(),
+              (std::vector<std::string>{"../x", "..", "/etc/x", "..\\y", ".", "z.ogg"}));
+    useArchive(zipBytes({{"z.dat", inner}}, pindle_settings::soundArchivePassword));
+
+    const fs::path outside = cacheHome().parent_path();
+    ASSERT_FALSE(fs::exists("/etc/x"));
+    const bool outsideHadX = fs::exists(outside / "x");
+    inproc::TempFolder cwd("pindle-cwd");
+    inproc::ScopedCwd inCwd(cwd.path());
+
+    vantor::play("sounds/z.ogg");
+
+    EXPECT_EQ(inproc::listing(cacheHome()),
+              "pindle/\npindle/x\npindle/y\npindle/z.ogg\npindle/zz10.ogg\n");
+    EXPECT_FALSE(fs::exists("/etc/x"));
+    EXPECT_EQ(fs::exists(outside / "x"), outsideHadX);
+    EXPECT_EQ(inproc::listing(cwd.path()), "");
+    EXPECT_TRUE(vantor::handle2->playing());
+}
+
+}  // namespace
