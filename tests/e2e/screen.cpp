@@ -1,0 +1,80 @@
+#include "screen.h"
+
+#include <cstdlib>
+#include <thread>
+
+namespace pindle_test {
+
+namespace {
+
+bool inside(const Box& b, int x, int y) {
+    return !b.empty() && x >= b.left && x <= b.right && y >= b.top && y <= b.bottom;
+}
+
+}  // namespace
+
+Box runsBounds(const Image& img, Rgb c, int minRun) {
+    Box b{img.width, img.height, -1, -1};
+    for (int y = 0; y < img.height; ++y) {
+        int run = 0;
+        for (int x = 0; x <= img.width; ++x) {
+            if (x < img.width && img.at(x, y) == c) {
+                ++run;
+                continue;
+            }
+            if (run >= minRun) {
+                b.left = std::min(b.left, x - run);
+                b.right = std::max(b.right, x - 1);
+                b.top = std::min(b.top, y);
+                b.bottom = std::max(b.bottom, y);
+            }
+            run = 0;
+        }
+    }
+    return b;
+}
+
+Box boundsNot(const Image& img, Rgb c, const Box& within) {
+    Box b{img.width, img.height, -1, -1};
+    for (int y = std::max(0, within.top); y <= std::min(img.height - 1, within.bottom); ++y)
+        for (int x = std::max(0, within.left); x <= std::min(img.width - 1, within.right); ++x)
+            if (!(img.at(x, y) == c)) {
+                b.left = std::min(b.left, x);
+                b.right = std::max(b.right, x);
+                b.top = std::min(b.top, y);
+                b.bottom = std::max(b.bottom, y);
+            }
+    return b;
+}
+
+long countNot(const Image& img, Rgb c, const Box& within, const std::vector<Box>& except) {
+    long n = 0;
+    for (int y = std::max(0, within.top); y <= std::min(img.height - 1, within.bottom); ++y)
+        for (int x = std::max(0, within.left); x <= std::min(img.width - 1, within.right); ++x) {
+            bool skip = false;
+            for (const Box& e : except) skip = skip || inside(e, x, y);
+            if (!skip && !(img.at(x, y) == c)) ++n;
+        }
+    return n;
+}
+
+Image grabWhen(const XConnection& x, Window w, const std::function<bool(const Image&)>& ready,
+               std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    Image previous;
+    for (;;) {
+        Image shot = x.grab(w);
+        // Twice the same: a screen caught halfway through a repaint does not count.
+        bool settled = shot.width == previous.width && shot.pixels == previous.pixels;
+        if ((settled && ready(shot)) || std::chrono::steady_clock::now() >= deadline) return shot;
+        previous = std::move(shot);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+bool near(Rgb a, Rgb b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+}  // namespace pindle_test

@@ -1,0 +1,31 @@
+// Finding the parts of Pindle's window in a screenshot.
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include "x11.h"
+
+namespace pindle_test {
+
+// The box around every horizontal run of at least `minRun` pixels of colour `c`: a filled shape,
+// leaving out text and other thin marks of the same colour.
+Box runsBounds(const Image& img, Rgb c, int minRun);
+
+// The box around every pixel that is not `c`, inside `within`.
+Box boundsNot(const Image& img, Rgb c, const Box& within);
+
+// Pixels inside `within` but outside every box of `except` that are not `c`.
+long countNot(const Image& img, Rgb c, const Box& within, const std::vector<Box>& except);
+
+// Screenshots of `w` every 50 ms until one equals the one before and `ready` holds for it (that one
+// is returned) or `timeout` has passed (the last one is returned, for the test to report what it
+// shows). The program paints after it has handled an event, so a test looks for the result
+// instead of sleeping.
+Image grabWhen(const XConnection& x, Window w, const std::function<bool(const Image&)>& ready,
+               std::chrono::milliseconds timeout = std::chrono::seconds(3));
+
+// Whether two colours differ by at most `tolerance` in every channel (for JPEG pictures).
+bool near(Rgb a, Rgb b, int tolerance);
+
+}  // namespace pindle_test

@@ -1,0 +1,31 @@
+// Real key presses through the X server (XTEST, by xdotool): the program under test gets them the
+// way it gets a child's, through the window manager's focus.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace pindle_test {
+
+// Types the keys (X keysym names: "a", "Return", "KP_1", "shift+a") one after the other.
+void pressKeys(const std::vector<std::string>& keys, int delayMs = 12);
+inline void pressKey(const std::string& key) { pressKeys({key}); }
+
+// Holds the key down for `held`, so the server's auto-repeat sends it again and again.
+void holdKey(const std::string& key, std::chrono::milliseconds held);
+
+// Sets the server's auto-repeat (delay before the first repeat, time between repeats) for as long
+// as it lives, then puts back what was there: the display outlives the test.
+class ScopedAutoRepeat {
+  public:
+    ScopedAutoRepeat(int delayMs, int intervalMs);
+    ~ScopedAutoRepeat();
+    ScopedAutoRepeat(const ScopedAutoRepeat&) = delete;
+    ScopedAutoRepeat& operator=(const ScopedAutoRepeat&) = delete;
+
+  private:
+    unsigned oldDelay_ = 0, oldInterval_ = 0;
+};
+
+}  // namespace pindle_test

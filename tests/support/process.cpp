@@ -1,0 +1,148 @@
+#include "process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace pindle_test {
+
+namespace {
+
+struct FileActions {
+    posix_spawn_file_actions_t fa;
+    FileActions() { posix_spawn_file_actions_init(&fa); }
+    ~FileActions() { posix_spawn_file_actions_destroy(&fa); }
+    FileActions(const FileActions&) = delete;
+    FileActions& operator=(const FileActions&) = delete;
+};
+
+std::vector<std::string> childEnvironment(
+    const std::map<std::string, std::optional<std::string>>& changes) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        std::string name = entry.substr(0, entry.find('='));
+        if (!changes.count(name)) env.push_back(entry);
+    }
+    for (const auto& [name, value] : changes)
+        if (value) env.push_back(name + "=" + *value);
+    return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> p;
+    for (auto& s : strings) p.push_back(s.data());
+    p.push_back(nullptr);
+    return p;
+}
+
+int decode(int raw) {
+    if (WIFEXITED(raw)) return WEXITSTATUS(raw);
+    if (WIFSIGNALED(raw)) return -WTERMSIG(raw);
+    return -1000;
+}
+
+}  // namespace
+
+std::string describeStatus(int status) {
+    if (status >= 0) return "exit status " + std::to_string(status);
+    return std::string("killed by signal ") + ::strsignal(-status);
+}
+
+Process::Process(const ProcessOptions& options) : capture_(std::make_unique<TempDir>("capture")) {
+    if (options.argv.empty()) throw std::invalid_argument("Process: no program given");
+    FileActions actions;
+    std::string outPath = (*capture_ / "stdout").string();
+    std::string errPath = (*capture_ / "stderr").string();
+    posix_spawn_file_actions_addopen(&actions.fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions.fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions.fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    if (!options.cwd.empty())
+        posix_spawn_file_actions_addchdir_np(&actions.fa, options.cwd.c_str());
+
+    std::vector<std::string> args = options.argv;
+    std::vector<std::string> env = childEnvironment(options.env);
+    std::vector<char*> argp = pointers(args);
+    std::vector<char*> envp = pointers(env);
+    int rc = ::posix_spawnp(&pid_, args[0].c_str(), &actions.fa, nullptr, argp.data(), envp.data());
+    if (rc != 0) {
+        pid_ = -1;
+        throw std::runtime_error("cannot start " + args[0] + ": " + std::strerror(rc));
+    }
+}
+
+Process::~Process() {
+    if (pid_ > 0 && !status_) kill();
+}
+
+bool Process::reap(bool block) {
+    if (status_) return true;
+    int raw = 0;
+    pid_t r;
+    do {
+        r = ::waitpid(pid_, &raw, block ? 0 : WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    if (r == pid_) {
+        status_ = decode(raw);
+        return true;
+    }
+    return false;
+}
+
+bool Process::running() { return !reap(false); }
+
+std::optional<int> Process::wait(std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!reap(false)) {
+        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return status_;
+}
+
+void Process::signal(int sig) {
+    if (!status_) ::kill(pid_, sig);
+}
+
+int Process::kill() {
+    signal(SIGKILL);
+    reap(true);
+    return *status_;
+}
+
+std::string Process::out() const { return readText(*capture_ / "stdout"); }
+std::string Process::err() const { return readText(*capture_ / "stderr"); }
+
+RunResult run(const ProcessOptions& options, std::chrono::milliseconds timeout) {
+    Process p(options);
+    std::optional<int> status = p.wait(timeout);
+    if (!status) {
+        p.kill();
+        throw std::runtime_error(options.argv[0] + " did not end within " +
+                                 std::to_string(timeout.count()) + " ms");
+    }
+    return {*status, p.out(), p.err()};
+}
+
+std::string runChecked(const std::vector<std::string>& argv, const std::string& cwd) {
+    RunResult r = run({argv, cwd, {}});
+    if (r.status != 0) {
+        std::string command;
+        for (const auto& a : argv) command += (command.empty() ? "" : " ") + a;
+        throw std::runtime_error(command + ": " + describeStatus(r.status) + ": " + r.err);
+    }
+    return r.out;
+}
+
+}  // namespace pindle_test

@@ -1,0 +1,70 @@
+// Child processes for end-to-end tests: started with posix_spawn in a chosen folder and
+// environment, stdout and stderr captured to files, waited for with a deadline, killed when the
+// owner goes away.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "temp_dir.h"
+
+namespace pindle_test {
+
+struct ProcessOptions {
+    std::vector<std::string> argv;  // argv[0] is looked up in PATH when it holds no slash
+    std::string cwd;                // empty: the test's own
+    // Changes to the test's environment: a value sets the variable, nullopt removes it.
+    std::map<std::string, std::optional<std::string>> env;
+};
+
+// How a process ended: its exit code, or minus the signal that killed it.
+std::string describeStatus(int status);
+
+class Process {
+  public:
+    explicit Process(const ProcessOptions& options);  // throws when the program cannot start
+    ~Process();                                       // SIGKILL and reap if it still runs
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool running();
+    // The status, or nullopt when it still runs after `timeout`.
+    std::optional<int> wait(std::chrono::milliseconds timeout);
+    void signal(int sig);
+    // Stops the process, however it ends; the status is kept.
+    int kill();
+    std::optional<int> status() const { return status_; }
+
+    // What it has written so far.
+    std::string out() const;
+    std::string err() const;
+
+  private:
+    bool reap(bool block);
+
+    std::unique_ptr<TempDir> capture_;
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+struct RunResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs to the end; throws when it takes longer than `timeout` (and kills it).
+RunResult run(const ProcessOptions& options,
+              std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// run() for a tool that must succeed; throws with its stderr otherwise.
+std::string runChecked(const std::vector<std::string>& argv, const std::string& cwd = {});
+
+}  // namespace pindle_test

@@ -1,0 +1,34 @@
+// Reading what SDL's "disk" audio driver wrote: raw interleaved signed 16-bit samples, in real
+// time, silence included, so each sound shows up as a stretch of signal at the time it played.
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+namespace pindle_test {
+
+struct RawFormat {
+    int rate = 44100;
+    int channels = 2;
+};
+
+struct Sound {
+    double start = 0;  // seconds from the start of the output
+    double end = 0;
+    double peak = 0;  // largest magnitude, 1.0 being full scale
+    double hz = 0;    // from the zero crossings of the first channel
+};
+
+// The stretches of signal in the output, split wherever it stays below `threshold` (of full scale)
+// for at least `gap` seconds.
+std::vector<Sound> findSounds(const std::filesystem::path& raw, RawFormat format = {},
+                              double threshold = 0.01, double gap = 0.05);
+
+// The peak of each consecutive `window` seconds of the output, 1.0 being full scale.
+std::vector<double> envelope(const std::filesystem::path& raw, RawFormat format = {},
+                             double window = 0.01);
+
+// Seconds of output written so far.
+double writtenSeconds(const std::filesystem::path& raw, RawFormat format = {});
+
+}  // namespace pindle_test
