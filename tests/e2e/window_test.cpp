@@ -1,6 +1,9 @@
 // The window on the screen, and the ways it ends: as a user sees them from outside the program.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+
 #include "keys.h"
 #include "pindle_app.h"
 #include "screen.h"
@@ -89,6 +92,22 @@ TEST_F(WindowTest, EscapeEndsWithStatusZeroWithinASecond) {
     EXPECT_EQ(app->process().out(), "");
     // Escape speaks nothing.
     EXPECT_FALSE(fs::exists(app->resourceFile("zz10.ogg")));
+}
+
+// A parent at a terminal stops it with Ctrl+C or kill like any other program; the audio
+// library must not swallow those signals.
+TEST_F(WindowTest, InterruptAndTerminateEndIt) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        if (!app->process().running()) {
+            app = std::make_unique<PindleApp>(work.path());
+            app->waitForWindow();
+        }
+        app->process().signal(sig);
+        std::optional<int> status = app->waitForExit(2s);
+        ASSERT_TRUE(status) << "still running 2 s after the signal";
+        EXPECT_EQ(*status, -sig) << describeStatus(*status);
+    }
 }
 
 // The panel takes Tab and Return as ordinary keys instead of moving the focus or "activating".

@@ -46,6 +46,9 @@ class QuietStderr {
 
 AudioOutput::AudioOutput() {
     QuietStderr quiet;
+    // SDL would turn SIGINT and SIGTERM into events that nobody reads here, and Pindle would no
+    // longer stop on Ctrl+C or kill.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         throw std::runtime_error("cannot open the audio output: " + sdlError());
     Mix_Init(MIX_INIT_OGG);
