@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <iostream>
 #include <sstream>
@@ -68,20 +69,31 @@ void press(vantor::Mywin& win, int code) {
     win.panel->GetEventHandler()->ProcessEvent(ev);
 }
 
-// `setup` runs untimed before each press, to put `last` where the case needs it.
+double threadCpuMs() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// `setup` runs untimed before each press, to put `last` where the case needs it. The CPU time of
+// the GUI thread is reported beside the wall time: it holds still when the machine is busy.
 void timeCase(vantor::Mywin& win, const char* name, int presses, const std::function<void()>& setup,
               int code) {
-    std::vector<double> t;
+    std::vector<double> wall, cpu;
     for (int i = 0; i < presses; ++i) {
         setup();
         pump();
         auto start = Clock::now();
+        double cpuStart = threadCpuMs();
         press(win, code);
-        t.push_back(ms(Clock::now() - start));
+        cpu.push_back(threadCpuMs() - cpuStart);
+        wall.push_back(ms(Clock::now() - start));
         pump();
     }
-    Stats s = stats(t);
-    std::printf("%-34s median %7.3f ms   p99 %7.3f ms   (n=%d)\n", name, s.median, s.p99, presses);
+    Stats s = stats(wall);
+    Stats c = stats(cpu);
+    std::printf("%-34s median %7.3f ms   p99 %7.3f ms   (cpu median %6.3f ms, n=%d)\n", name,
+                s.median, s.p99, c.median, presses);
 }
 
 void latency(vantor::Mywin& win, int presses) {
@@ -107,7 +119,7 @@ void latency(vantor::Mywin& win, int presses) {
     Mix_SetPostMix(nullptr, nullptr);
     Stats s = stats(t);
     // Sound leaves the mixer one device buffer after it is mixed; SDL asks for chunks of that size.
-    const double bufferMs = 512.0 * 1000.0 / frequency;
+    const double bufferMs = vantor::AudioOutput::chunkFrames * 1000.0 / frequency;
     std::printf(
         "%-34s median %7.3f ms   p99 %7.3f ms   (n=%zu, mixed; + %.1f ms device buffer = "
         "%.1f ms median)\n",

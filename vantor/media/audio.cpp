@@ -12,10 +12,6 @@ namespace vantor {
 
 namespace {
 
-// 512 sample frames is about 12 ms at 44.1 kHz: the mixer's buffer is the largest part of the
-// delay between a key and its sound, and a toddler hears anything much longer as lag.
-constexpr int chunkFrames = 512;
-
 std::string sdlError() { return SDL_GetError(); }
 
 // The mixer plays one music at a time and cannot say which; we remember the one we started.

@@ -11,6 +11,10 @@ namespace vantor {
 // The default output device, open for as long as this object lives.
 class AudioOutput {
   public:
+    // 256 sample frames is about 6 ms at 44.1 kHz: the mixer's buffer is the largest part of the
+    // delay between a key and its sound, and a toddler hears anything much longer as lag.
+    static constexpr int chunkFrames = 256;
+
     AudioOutput();  // throws "cannot open the audio output: <reason>"
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;

@@ -9,8 +9,9 @@ namespace vantor {
 
 void fetchSound(const ZipArchive& archive, const std::string& osound, const std::string& folder) {
     const std::string scratch = folder + "/zz10.ogg";
-    writeFile(scratch, "");
-    writeFile(scratch, archive.read(osound, pindle_settings::soundArchivePassword));
+    OutFile scratchFile(scratch);
+    scratchFile.write(archive.read(osound, pindle_settings::soundArchivePassword));
+    scratchFile.close();
     try {
         extractAll(ZipArchive::openFile(scratch), pindle_settings::innerArchivePassword, folder);
     } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace vantor {
 
@@ -62,11 +63,27 @@ std::string readFile(const std::string& path) {
     return bytes;
 }
 
+OutFile::OutFile(std::string path)
+    : path_(std::move(path)),
+      fd_(::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)) {
+    if (fd_ < 0) throw std::runtime_error(systemError("cannot create " + path_));
+}
+
+OutFile::~OutFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void OutFile::write(const std::string& bytes) { writeAll(fd_, bytes, path_); }
+
+void OutFile::close() {
+    int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0) throw std::runtime_error(systemError("cannot write " + path_));
+}
+
 void writeFile(const std::string& path, const std::string& bytes) {
-    Fd out(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (out.fd < 0) throw std::runtime_error(systemError("cannot create " + path));
-    writeAll(out.fd, bytes, path);
-    if (!out.closeChecked()) throw std::runtime_error(systemError("cannot write " + path));
+    OutFile out(path);
+    out.write(bytes);
+    out.close();
 }
 
 void replaceFile(const std::string& path, const std::string& bytes) {

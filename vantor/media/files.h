@@ -8,6 +8,22 @@ namespace vantor {
 // The whole content of `path` ("cannot open imgs.dat: No such file or directory").
 std::string readFile(const std::string& path);
 
+// A file opened for writing: created, or emptied when it exists, as soon as it is made.
+class OutFile {
+  public:
+    explicit OutFile(std::string path);  // throws "cannot create <path>: <reason>"
+    ~OutFile();
+    OutFile(const OutFile&) = delete;
+    OutFile& operator=(const OutFile&) = delete;
+
+    void write(const std::string& bytes);
+    void close();  // a full disk may only show here, so it is checked
+
+  private:
+    std::string path_;
+    int fd_;
+};
+
 // Creates or empties `path` and writes `bytes` to it.
 void writeFile(const std::string& path, const std::string& bytes);
 

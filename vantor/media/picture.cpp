@@ -33,11 +33,13 @@ void addImageHandlers() {
 void showPicture(Mywin& win, const std::string& word) {
     const std::string filepath = inFolder(resourceFolder(), word + ".jpg");
 
-    // Emptied first: a word with no picture leaves an empty scratch file, not a stale one.
-    writeFile(filepath, "");
+    // Emptied before the look-up: a word with no picture leaves an empty scratch file, not a
+    // stale one.
+    OutFile f(filepath);
     auto entry = imgs.find(word);
     if (entry == imgs.end()) throw std::runtime_error("no picture for " + word + " in imgs.dat");
-    writeFile(filepath, entry->second);
+    f.write(entry->second);
+    f.close();
 
     wxImage img;
     {
@@ -49,7 +51,8 @@ void showPicture(Mywin& win, const std::string& word) {
     const int W = img.GetWidth();
     const int H = img.GetHeight();
     const auto [NewW, NewH] = shownSize(W, H, win.PhotoMaxSize);
-    img = img.Scale(NewW, NewH);
+    // A picture already at its shown size (the default set's are) would only be copied.
+    if (NewW != W || NewH != H) img = img.Scale(NewW, NewH);
     win.imageCtrl->SetBitmap(wxBitmap(img));
     win.panel->Refresh();
 }
