@@ -21,6 +21,14 @@ namespace pindle_test {
 
 inline constexpr const char* kTitle = "Pindle. By Quorvane.";
 
+// Built with the sanitizers (PINDLE_SANITIZE), the program runs several times slower and checks
+// for leaks on its way out: a test that bounds its speed allows for that.
+#ifdef PINDLE_E2E_SANITIZED
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 using Env = std::map<std::string, std::optional<std::string>>;
 
 class PindleApp {
@@ -29,7 +37,9 @@ class PindleApp {
     explicit PindleApp(const fs::path& workDir, Env env = {});
 
     Process& process() { return *process_; }
-    fs::path resourceFolder() const { return cache_->path() / "pindle"; }
+    // In the cache folder of the environment it was given: its own fresh one unless `env` named
+    // another.
+    fs::path resourceFolder() const { return resourceFolder_; }
     fs::path resourceFile(const std::string& name) const { return resourceFolder() / name; }
     std::chrono::steady_clock::time_point started() const { return started_; }
 
@@ -47,6 +57,7 @@ class PindleApp {
 
   private:
     std::unique_ptr<TempDir> cache_;
+    fs::path resourceFolder_;
     std::unique_ptr<Process> process_;
     std::chrono::steady_clock::time_point started_;
 };

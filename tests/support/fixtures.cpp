@@ -1,8 +1,10 @@
 #include "fixtures.h"
 
 #include <wx/image.h>
+#include <zip.h>
 
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
@@ -58,6 +60,54 @@ void zipFiles(const fs::path& out, const std::vector<fs::path>& files,
     argv.push_back(fs::absolute(out).string());
     for (const auto& f : files) argv.push_back(f.string());
     runChecked(argv);
+}
+
+namespace {
+
+struct ZipDiscard {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+
+[[noreturn]] void zipFailed(const fs::path& out, const std::string& what, zip_t* z) {
+    throw std::runtime_error("cannot write " + out.string() + ": " + what + ": " + zip_strerror(z));
+}
+
+}  // namespace
+
+void zipEntries(const fs::path& out, const std::vector<ZipEntry>& entries,
+                const std::string& password) {
+    int err = 0;
+    std::unique_ptr<zip_t, ZipDiscard> z(zip_open(out.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err));
+    if (!z)
+        throw std::runtime_error("cannot create " + out.string() + ": libzip error " +
+                                 std::to_string(err));
+    for (const auto& e : entries) {
+        // The data is read at zip_close, while `entries` still lives.
+        zip_source_t* src = zip_source_buffer(z.get(), e.data.data(), e.data.size(), 0);
+        if (!src) zipFailed(out, e.name, z.get());
+        zip_int64_t index = zip_file_add(z.get(), e.name.c_str(), src, ZIP_FL_ENC_RAW);
+        if (index < 0) {
+            zip_source_free(src);
+            zipFailed(out, e.name, z.get());
+        }
+        if (!password.empty() && zip_file_set_encryption(z.get(), static_cast<zip_uint64_t>(index),
+                                                         ZIP_EM_TRAD_PKWARE, password.c_str()) != 0)
+            zipFailed(out, e.name, z.get());
+    }
+    if (zip_close(z.get()) != 0) zipFailed(out, "close", z.get());
+    z.release();  // zip_close freed it
+}
+
+std::vector<std::string> zipEntryNames(const fs::path& archive) {
+    int err = 0;
+    std::unique_ptr<zip_t, ZipDiscard> z(zip_open(archive.c_str(), ZIP_RDONLY, &err));
+    if (!z)
+        throw std::runtime_error("cannot open " + archive.string() + ": libzip error " +
+                                 std::to_string(err));
+    std::vector<std::string> names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z.get(), 0); ++i)
+        names.emplace_back(zip_get_name(z.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW));
+    return names;
 }
 
 void makeSoundArchive(const fs::path& soundFolder, const fs::path& out) {

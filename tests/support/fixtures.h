@@ -26,6 +26,19 @@ inline void makePicture(const fs::path& out, int width, int height, Rgb colour) 
 void zipFiles(const fs::path& out, const std::vector<fs::path>& files,
               const std::string& password = {});
 
+// An archive written by libzip, for what Info-ZIP will not write: names such as "../x" or "/etc/x"
+// are stored exactly as given. Each entry is deflated, and encrypted with the traditional scheme
+// when `password` is not empty.
+struct ZipEntry {
+    std::string name;
+    std::string data;
+};
+void zipEntries(const fs::path& out, const std::vector<ZipEntry>& entries,
+                const std::string& password = {});
+
+// The names of an archive's entries, as stored (libzip).
+std::vector<std::string> zipEntryNames(const fs::path& archive);
+
 // sounds.dat from a folder of NAME.ogg files: an entry NAME.dat per sound, under the archive
 // password, holding an inner archive with NAME.ogg under the inner password (pindle_settings).
 void makeSoundArchive(const fs::path& soundFolder, const fs::path& out);

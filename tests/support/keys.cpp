@@ -23,6 +23,38 @@ void holdKey(const std::string& key, std::chrono::milliseconds held) {
     runChecked({"xdotool", "keyup", key});
 }
 
+std::vector<std::string> keysDown() {
+    XConnection x;
+    char map[32];
+    XQueryKeymap(x.get(), map);
+    std::vector<std::string> down;
+    for (int code = 8; code < 256; ++code) {
+        if (!(map[code / 8] & (1 << (code % 8)))) continue;
+        KeySym sym = XkbKeycodeToKeysym(x.get(), static_cast<KeyCode>(code), 0, 0);
+        const char* name = sym == NoSymbol ? nullptr : XKeysymToString(sym);
+        down.push_back(name ? name : "keycode " + std::to_string(code));
+    }
+    return down;
+}
+
+bool capsLockOn() {
+    XConnection x;
+    XkbStateRec state;
+    if (XkbGetState(x.get(), XkbUseCoreKbd, &state) != Success)
+        throw std::runtime_error("cannot read the keyboard state");
+    return state.locked_mods & LockMask;
+}
+
+KeyboardReset::~KeyboardReset() {
+    try {
+        for (const auto& key : keysDown())
+            if (key.rfind("keycode ", 0) != 0) runChecked({"xdotool", "keyup", key});
+        if (capsLockOn()) pressKey("Caps_Lock");
+    } catch (...) {
+        // A destructor may not throw; the next test's own checks will see what was left.
+    }
+}
+
 ScopedAutoRepeat::ScopedAutoRepeat(int delayMs, int intervalMs) {
     XConnection x;
     if (!XkbGetAutoRepeatRate(x.get(), XkbUseCoreKbd, &oldDelay_, &oldInterval_))

@@ -15,6 +15,21 @@ inline void pressKey(const std::string& key) { pressKeys({key}); }
 // Holds the key down for `held`, so the server's auto-repeat sends it again and again.
 void holdKey(const std::string& key, std::chrono::milliseconds held);
 
+// What the server holds down now: the X keysym names of keys that are down (a modifier left
+// pressed by an interrupted xdotool shows up here), and whether Caps Lock is locked on.
+std::vector<std::string> keysDown();
+bool capsLockOn();
+
+// Puts the keyboard back the way a test found it, however the test ends: every key that is still
+// down goes up and Caps Lock goes off. The display outlives the test.
+class KeyboardReset {
+  public:
+    KeyboardReset() = default;
+    ~KeyboardReset();
+    KeyboardReset(const KeyboardReset&) = delete;
+    KeyboardReset& operator=(const KeyboardReset&) = delete;
+};
+
 // Sets the server's auto-repeat (delay before the first repeat, time between repeats) for as long
 // as it lives, then puts back what was there: the display outlives the test.
 class ScopedAutoRepeat {

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -119,6 +121,27 @@ int Process::kill() {
     signal(SIGKILL);
     reap(true);
     return *status_;
+}
+
+long Process::residentKb() const {
+    std::string status = readText("/proc/" + std::to_string(pid_) + "/status");
+    size_t at = status.find("\nVmRSS:");
+    if (at == std::string::npos)
+        throw std::runtime_error("no VmRSS for process " + std::to_string(pid_));
+    return std::atol(status.c_str() + at + 7);
+}
+
+long Process::cpuTicks() const {
+    std::string stat = readText("/proc/" + std::to_string(pid_) + "/stat");
+    // The command name may hold spaces and parentheses: the fields are counted from its end.
+    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) utime = std::atol(field.c_str());
+        if (i == 15) stime = std::atol(field.c_str());
+    }
+    return utime + stime;
 }
 
 std::string Process::out() const { return readText(*capture_ / "stdout"); }

@@ -42,6 +42,11 @@ class Process {
     int kill();
     std::optional<int> status() const { return status_; }
 
+    // From /proc while it runs: resident memory (VmRSS) in kB, and the processor time it has used
+    // (user and system) in clock ticks. Throw once it has ended.
+    long residentKb() const;
+    long cpuTicks() const;
+
     // What it has written so far.
     std::string out() const;
     std::string err() const;
