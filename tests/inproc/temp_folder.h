@@ -4,31 +4,19 @@
 #include <filesystem>
 #include <string>
 
+#include "temp_dir.h"
+
 namespace inproc {
 
-// A fresh folder under $TMPDIR (or /tmp), removed with everything in it when the object dies.
-class TempFolder {
-  public:
-    explicit TempFolder(const std::string& prefix = "pindle-inproc");
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::string str() const { return path_.string(); }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
-};
-
-// Every file and folder under `folder`, relative to it, sorted, one a line ("pindle/",
-// "pindle/a.ogg"): what a test compares to see that nothing else was written.
-std::string listing(const std::filesystem::path& folder);
-
-// Throws naming the file when it cannot be read or written.
-std::string readBytes(const std::filesystem::path& file);
-void writeBytes(const std::filesystem::path& file, const std::string& bytes);
+// Scratch folders and whole-file helpers are the end-to-end tests' own.
+using TempFolder = pindle_test::TempDir;
+using pindle_test::listing;
+inline std::string readBytes(const std::filesystem::path& file) {
+    return pindle_test::readText(file);
+}
+inline void writeBytes(const std::filesystem::path& file, const std::string& bytes) {
+    pindle_test::writeText(file, bytes);
+}
 
 // Sets an environment variable for as long as the object lives, then puts back what was there.
 class ScopedEnv {
