@@ -3,6 +3,7 @@
 #include <wx/wx.h>
 
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -42,8 +43,8 @@ struct ToolkitSession {
                                     : std::string("cannot open the display: DISPLAY is not set"));
         }
         // Whatever the toolkit still wants to report goes to the error output, never to a
-        // dialog in front of a child.
-        delete wxLog::SetActiveTarget(new wxLogStderr);
+        // dialog in front of a child. The toolkit owns the new target; the old one is ours.
+        std::unique_ptr<wxLog>(wxLog::SetActiveTarget(new wxLogStderr));
     }
     ~ToolkitSession() { wxEntryCleanup(); }
     ToolkitSession(const ToolkitSession&) = delete;
