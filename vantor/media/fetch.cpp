@@ -8,7 +8,7 @@
 namespace vantor {
 
 void fetchSound(const ZipArchive& archive, const std::string& osound, const std::string& folder) {
-    const std::string scratch = folder + "/zz10.ogg";
+    const std::string scratch = inFolder(folder, "zz10.ogg");
     OutFile scratchFile(scratch);
     scratchFile.write(archive.read(osound, pindle_settings::soundArchivePassword));
     scratchFile.close();

@@ -44,6 +44,10 @@ void writeAll(int fd, const std::string& bytes, const std::string& path) {
 
 }  // namespace
 
+std::string inFolder(const std::string& folder, const std::string& name) {
+    return folder + "/" + name;
+}
+
 std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 std::string readFile(const std::string& path) {

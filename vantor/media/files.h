@@ -31,6 +31,9 @@ void writeFile(const std::string& path, const std::string& bytes);
 // reader that still has the old file open keeps seeing it whole.
 void replaceFile(const std::string& path, const std::string& bytes);
 
+// folder + "/" + name
+std::string inFolder(const std::string& folder, const std::string& name);
+
 // "<what>: <strerror(errno)>", for the caller to throw.
 std::string systemError(const std::string& what);
 

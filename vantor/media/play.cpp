@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "media/fetch.h"
+#include "media/files.h"
 #include "startup/folders.h"
 #include "startup/state.h"
 

@@ -141,7 +141,7 @@ std::vector<std::string> extractAll(const ZipArchive& archive, const char* passw
     for (size_t i = 0; i < names.size(); ++i) {
         std::string base = extractedName(names[i]);
         if (base.empty()) continue;
-        replaceFile(folder + "/" + base, archive.read(static_cast<zip_uint64_t>(i), password));
+        replaceFile(inFolder(folder, base), archive.read(static_cast<zip_uint64_t>(i), password));
         written.push_back(base);
     }
     return written;

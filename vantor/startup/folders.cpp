@@ -30,10 +30,6 @@ void makeFolder(const std::string& path) {
 
 }  // namespace
 
-std::string inFolder(const std::string& folder, const std::string& name) {
-    return folder + "/" + name;
-}
-
 std::string resourceFolder() {
     std::string cache = env("XDG_CACHE_HOME");
     // A relative value would follow the current folder around, so it counts as unset.

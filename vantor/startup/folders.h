@@ -12,7 +12,4 @@ std::string resourceFolder();
 // Creates the resource folder (and missing parents) with mode 0700; throws naming the folder.
 void makeResourceFolder();
 
-// folder + "/" + name
-std::string inFolder(const std::string& folder, const std::string& name);
-
 }  // namespace vantor
