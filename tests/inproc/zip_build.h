@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+// The end-to-end tests' fixtures; this folder has a fixtures.h of its own.
+#include "../support/fixtures.h"
+
 namespace inproc {
 
-struct ZipEntry {
-    std::string name;  // stored exactly as given; a name ending in "/" is a folder entry
-    std::string data;
-};
+// Stored exactly as named; a name ending in "/" is a folder entry.
+using ZipEntry = pindle_test::ZipEntry;
 
 // The bytes of an archive holding `entries` in order, each encrypted with `password` (the
 // traditional PKWARE scheme) when it is not null.

@@ -82,6 +82,11 @@ void zipEntries(const fs::path& out, const std::vector<ZipEntry>& entries,
         throw std::runtime_error("cannot create " + out.string() + ": libzip error " +
                                  std::to_string(err));
     for (const auto& e : entries) {
+        if (e.name.ends_with('/')) {  // a folder entry, as writers store them
+            if (zip_dir_add(z.get(), e.name.c_str(), ZIP_FL_ENC_RAW) < 0)
+                zipFailed(out, e.name, z.get());
+            continue;
+        }
         // The data is read at zip_close, while `entries` still lives.
         zip_source_t* src = zip_source_buffer(z.get(), e.data.data(), e.data.size(), 0);
         if (!src) zipFailed(out, e.name, z.get());

@@ -27,8 +27,8 @@ void zipFiles(const fs::path& out, const std::vector<fs::path>& files,
               const std::string& password = {});
 
 // An archive written by libzip, for what Info-ZIP will not write: names such as "../x" or "/etc/x"
-// are stored exactly as given. Each entry is deflated, and encrypted with the traditional scheme
-// when `password` is not empty.
+// are stored exactly as given, and a name ending in "/" is a folder entry. Each file entry is
+// deflated, and encrypted with the traditional scheme when `password` is not empty.
 struct ZipEntry {
     std::string name;
     std::string data;
