@@ -10,17 +10,18 @@
 #include <ctime>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "media/files.h"
-#include "media/picture.h"
 #include "media/picture_store.h"
 #include "startup/folders.h"
 #include "startup/mywin.h"
 #include "startup/startup.h"
 #include "startup/state.h"
+#include "startup/toolkit.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -130,22 +131,18 @@ void latency(vantor::Mywin& win, int presses) {
 
 int main(int argc, char** argv) {
     int presses = argc > 1 ? std::atoi(argv[1]) : 500;
+    std::optional<vantor::ToolkitSession> toolkit;
     try {
         vantor::init();
         vantor::zf =
             std::make_unique<vantor::ZipArchive>(vantor::ZipArchive::openFile("sounds.dat"));
         vantor::imgs = vantor::decodePictureStore(vantor::readFile("imgs.dat"), "imgs.dat");
         vantor::makeResourceFolder();
+        toolkit.emplace();
     } catch (const std::exception& e) {
         std::cerr << "key_bench: " << e.what() << '\n';
         return 1;
     }
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::cerr << "key_bench: cannot open the display\n";
-        return 1;
-    }
-    vantor::addImageHandlers();
     auto* win = new vantor::Mywin(nullptr, "Pindle. By Quorvane.");
     for (int i = 0; i < 50; ++i) pump();
 
@@ -165,6 +162,5 @@ int main(int argc, char** argv) {
 
     win->Destroy();
     pump();
-    wxEntryCleanup();
     return 0;
 }

@@ -18,8 +18,8 @@
 #include "media/files.h"
 #include "media/zip.h"
 #include "pindle_settings.h"
-#include "process.h"
-#include "temp_dir.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <iterator>
 #include <regex>
 
-#include "keys.h"
-#include "pindle_app.h"
-#include "process.h"
-#include "screen.h"
-#include "temp_dir.h"
+#include "e2e/pindle_app.h"
+#include "e2e/screen.h"
+#include "support/keys.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
 
 namespace pindle_test {
 namespace {
@@ -34,7 +34,7 @@ Image decode(const fs::path& jpeg, const fs::path& scratch) {
 }
 
 double peak(const fs::path& ogg) {
-    RunResult r = run({{"sox", ogg.string(), "-n", "stat"}, "", {}});
+    RunResult r = run({{"sox", ogg.string(), "-n", "stat"}});
     std::smatch m;
     std::regex maximum(R"(Maximum amplitude:\s*([0-9.]+))");
     return std::regex_search(r.err, m, maximum) ? std::stod(m[1]) : 0.0;
@@ -77,7 +77,7 @@ TEST(DefaultData, ShowsTheAppleForAAndSpeaksIt) {
     EXPECT_GT(same, 960L * 960L * 99 / 100) << "the picture area does not show apple.jpg";
 
     pressKey("Escape");
-    std::optional<int> status = app.waitForExit(5s);
+    std::optional<int> status = app.waitForExit(10s);
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 0) << app.process().err();
     EXPECT_EQ(app.process().err(), "");

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "process.h"
-#include "temp_dir.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ TEST(Install, PutsEveryFileUnderThePrefix) {
 
     const fs::path entry = installed.root / DATADIR / "applications/pindle.desktop";
     const pindle_test::RunResult valid =
-        pindle_test::run({{"desktop-file-validate", entry.string()}, {}, {}});
+        pindle_test::run({{"desktop-file-validate", entry.string()}});
     EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
     EXPECT_EQ(valid.out + valid.err, "") << "not even a hint";
 

@@ -36,11 +36,11 @@
 #include <functional>
 #include <sstream>
 
-#include "fixtures.h"
-#include "keys.h"
-#include "pindle_app.h"
+#include "e2e/pindle_app.h"
+#include "e2e/screen.h"
 #include "pindle_settings.h"
-#include "screen.h"
+#include "support/fixtures.h"
+#include "support/keys.h"
 
 namespace pindle_test {
 namespace {
@@ -266,7 +266,6 @@ class DamagedDataTest : public E2eTest, public ::testing::WithParamInterface<Dam
 
 TEST_P(DamagedDataTest, EndsAsOurRulesSayAndWritesOnlyTheResourceFolder) {
     const Damage& d = GetParam();
-    const auto slack = kSanitized ? 4 : 1;
     // The working folder and the cache folder side by side, so that a name climbing out of either
     // by two levels still lands in `root`, where the snapshot sees it.
     TempDir root("pindle-damage");
@@ -287,7 +286,7 @@ TEST_P(DamagedDataTest, EndsAsOurRulesSayAndWritesOnlyTheResourceFolder) {
                 watcher.sawMap();
                 return !app.process().running();
             },
-            10s * slack, 5ms);
+            10s, 5ms);
         std::optional<int> status = app.process().status();
         ASSERT_TRUE(status) << "still running; stderr: " << app.process().err();
         watcher.sawMap();
@@ -297,20 +296,20 @@ TEST_P(DamagedDataTest, EndsAsOurRulesSayAndWritesOnlyTheResourceFolder) {
         EXPECT_EQ(app.process().err().rfind("Pindle: " + d.mentions, 0), 0u) << app.process().err();
         EXPECT_TRUE(watcher.seen().empty()) << watcher.seen().front();
     } else {
-        const Window w = app.waitForWindow(kSanitized ? 60s : 15s);
+        const Window w = app.waitForWindow();
         ASSERT_NE(w, 0u);
         pressKey("a");
         if (d.outcome == Outcome::KeyReports) {
-            EXPECT_TRUE(waitUntil([&] { return !errLines().empty(); }, 10s * slack))
+            EXPECT_TRUE(waitUntil([&] { return !errLines().empty(); }, 10s))
                 << "nothing reported for key a";
         } else {
-            EXPECT_TRUE(app.waitForFile("a.ogg", fs::file_time_type::min(), 10s * slack))
+            EXPECT_TRUE(app.waitForFile("a.ogg", fs::file_time_type::min(), 10s))
                 << "key a was not served; stderr: " << app.process().err();
         }
         if (d.afterA) d.afterA(app, w);
 
         pressKey("b");
-        ASSERT_TRUE(app.waitForFile("b.ogg", fs::file_time_type::min(), 10s * slack))
+        ASSERT_TRUE(app.waitForFile("b.ogg", fs::file_time_type::min(), 10s))
             << "the next key was not served; stderr: " << app.process().err();
         EXPECT_EQ(readText(app.resourceFile("b.ogg")), readText(sharedData().letterTone));
         std::vector<std::string> err = errLines();
@@ -325,7 +324,7 @@ TEST_P(DamagedDataTest, EndsAsOurRulesSayAndWritesOnlyTheResourceFolder) {
         EXPECT_TRUE(app.process().running());
 
         pressKey("Escape");
-        std::optional<int> status = app.waitForExit(kSanitized ? 15s : 2s);
+        std::optional<int> status = app.waitForExit(10s);
         ASSERT_TRUE(status) << "Escape did not end it";
         EXPECT_EQ(*status, 0) << describeStatus(*status) << "; stderr: " << app.process().err();
     }

@@ -2,13 +2,13 @@
 // 550 Hz, all equally loud, so the disk driver's output tells which kind played and how loud.
 // Pictures: apple is 200x100, left half red and right half blue; butterfly 100x200, green and
 // yellow; cow a 120x120 JPEG, yellow and blue; every other word a small green square.
-#include "data.h"
+#include "e2e/data.h"
 
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
-#include "fixtures.h"
+#include "support/fixtures.h"
 
 namespace pindle_test {
 

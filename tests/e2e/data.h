@@ -1,7 +1,7 @@
 #pragma once
 
-#include "temp_dir.h"
-#include "x11.h"
+#include "support/temp_dir.h"
+#include "support/x11.h"
 
 namespace pindle_test {
 

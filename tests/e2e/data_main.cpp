@@ -2,7 +2,7 @@
 #include <exception>
 #include <iostream>
 
-#include "data.h"
+#include "e2e/data.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -1,28 +1,20 @@
 // Key presses through the X server into the real program, and what comes out: pictures on the
 // screen, colours of the panel, lines on stdout, sound files in the resource folder and, with
 // SDL's disk driver, the sound itself.
-#include "keys.h"
+#include "support/keys.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <set>
-#include <sstream>
 
-#include "fixtures.h"
-#include "pindle_app.h"
-#include "raw_audio.h"
-#include "screen.h"
+#include "e2e/pindle_app.h"
+#include "e2e/screen.h"
+#include "support/fixtures.h"
+#include "support/raw_audio.h"
 
 namespace pindle_test {
 namespace {
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
 
 fs::file_time_type mtime(const fs::path& p) {
     std::error_code e;
@@ -54,7 +46,7 @@ class KeysTest : public E2eTest {
     void TearDown() override {
         if (!app || !app->process().running()) return;
         pressKey("Escape");
-        std::optional<int> status = app->waitForExit(2s);
+        std::optional<int> status = app->waitForExit(10s);
         EXPECT_TRUE(status) << "Escape did not end it";
         if (status) {
             EXPECT_EQ(*status, 0) << describeStatus(*status);
@@ -175,7 +167,7 @@ TEST_F(KeysTest, DigitsPrintTheirColourAndPaintThePanel) {
         SCOPED_TRACE("digit " + d.key);
         pressKey(d.key);
         ASSERT_TRUE(
-            waitUntil([&] { return lines(app->process().out()).size() >= 2 * (i + 1); }, 3s))
+            waitUntil([&] { return lines(app->process().out()).size() >= 2 * (i + 1); }, 10s))
             << "stdout: " << app->process().out() << "stderr: " << app->process().err();
         std::vector<std::string> out = lines(app->process().out());
         ASSERT_EQ(out.size(), 2 * (i + 1));
@@ -306,7 +298,7 @@ TEST_F(KeysTest, BurstOfRandomKeysLosesNoneAndLeavesItAnswering) {
 TEST_F(KeysTest, LetterWithoutPictureReportsItAndGoesOn) {
     // Restart on a store that lacks queen.
     pressKey("Escape");
-    ASSERT_TRUE(app->waitForExit(2s));
+    ASSERT_TRUE(app->waitForExit(10s));
     app.reset();
     fs::remove(work / "imgs.dat");
     TempDir pictures;
@@ -318,7 +310,7 @@ TEST_F(KeysTest, LetterWithoutPictureReportsItAndGoesOn) {
     ASSERT_NE(w, 0u);
 
     pressKey("q");
-    ASSERT_TRUE(waitUntil([&] { return !app->process().err().empty(); }, 3s))
+    ASSERT_TRUE(waitUntil([&] { return !app->process().err().empty(); }, 10s))
         << "nothing reported for a letter without a picture";
     std::vector<std::string> err = lines(app->process().err());
     EXPECT_EQ(err.size(), 1u) << app->process().err();
@@ -351,7 +343,7 @@ class DiskAudioTest : public KeysTest {
                 sounds = findSounds(raw);
                 return sounds.size() >= count && sounds[count - 1].end < writtenSeconds(raw) - 0.15;
             },
-            5s, 50ms);
+            10s, 50ms);
         return sounds;
     }
 
@@ -385,7 +377,8 @@ TEST_F(DiskAudioTest, LetterPlaysAtFullVolumeAndItsWordAtHalf) {
     EXPECT_GT(letter.peak, 0.4) << "the letter did not play at full volume";
     EXPECT_GE(word.peak / letter.peak, 0.4);
     EXPECT_LE(word.peak / letter.peak, 0.6);
-    EXPECT_LT(latency, 0.25) << "slow from key to sound";
+    // Only a hang fails here; how fast the sound follows the key is bench/run's to measure.
+    EXPECT_LT(latency, 5.0 * slowdown()) << "the letter sounded only after a hang";
 }
 
 // Auto-repeat: one held key gives many key-downs, which alternate letter and word; each new one

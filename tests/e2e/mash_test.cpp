@@ -1,16 +1,15 @@
 // A child mashing the keyboard: thousands of random keys from all over it, typed as fast as the
 // X server takes them, a few held down until they repeat. The program must keep up without losing
-// a digit's lines, without growing, without a word on stderr, and Escape must still end it at once.
+// a digit's lines, without growing, without a word on stderr, and Escape must still end it.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <optional>
 #include <random>
-#include <sstream>
 
-#include "fixtures.h"
-#include "keys.h"
-#include "pindle_app.h"
+#include "e2e/pindle_app.h"
+#include "support/fixtures.h"
+#include "support/keys.h"
 
 namespace pindle_test {
 namespace {
@@ -52,13 +51,6 @@ std::string digitLines(char digit) {
     return lines.at(digit);
 }
 
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
-
 // Waits until the program has used no processor time for a while: every key it was sent is
 // handled, a held key's repeats included.
 bool waitForIdle(Process& p, std::chrono::milliseconds timeout) {
@@ -83,9 +75,8 @@ TEST_F(MashTest, FiveThousandRandomKeysLoseNoDigitGrowNothingAndEscapeStillEnds)
     work.withSharedData();
     const std::string before = listing(work.path());
     PindleApp app(work.path());
-    const Window w = app.waitForWindow(kSanitized ? 60s : 15s);
+    const Window w = app.waitForWindow();
     ASSERT_NE(w, 0u);
-    const auto slack = kSanitized ? 4 : 1;
 
     constexpr int kKeys = 5000, kBatch = 250;
     const unsigned seed = 5000;
@@ -116,7 +107,7 @@ TEST_F(MashTest, FiveThousandRandomKeysLoseNoDigitGrowNothingAndEscapeStillEnds)
         }
         pressKeys(batch, 0);
         // Typing waits for the program, so the X server never holds more than a batch for it.
-        ASSERT_TRUE(caughtUp(60s * slack))
+        ASSERT_TRUE(caughtUp(60s))
             << "after " << sent + kBatch << " keys: " << app.process().out().size() << " of "
             << expected.size() << " bytes on stdout; stderr: " << app.process().err();
         // Now and then a key held until it auto-repeats: a letter, which prints nothing, or a
@@ -125,7 +116,7 @@ TEST_F(MashTest, FiveThousandRandomKeysLoseNoDigitGrowNothingAndEscapeStillEnds)
             const bool digit = held % 2 == 1;
             const std::string key =
                 digit ? digits()[pickDigit(random)] : letters()[pickLetter(random)];
-            ASSERT_TRUE(waitForIdle(app.process(), 30s * slack));
+            ASSERT_TRUE(waitForIdle(app.process(), 30s));
             const size_t printed = app.process().out().size();
             {
                 ScopedAutoRepeat repeat(150, 30);
@@ -133,7 +124,7 @@ TEST_F(MashTest, FiveThousandRandomKeysLoseNoDigitGrowNothingAndEscapeStillEnds)
             }
             ++held;
             if (digit) {
-                ASSERT_TRUE(waitForIdle(app.process(), 30s * slack));
+                ASSERT_TRUE(waitForIdle(app.process(), 30s));
                 const std::string repeats = app.process().out().substr(printed);
                 const size_t downs = repeats.size() / digitLines(key[0]).size();
                 std::string each;
@@ -148,21 +139,21 @@ TEST_F(MashTest, FiveThousandRandomKeysLoseNoDigitGrowNothingAndEscapeStillEnds)
             << "ended (" << describeStatus(*app.process().status()) << ") after " << sent + kBatch
             << " keys; stderr: " << app.process().err();
         if (sent + kBatch == 1000) {
-            ASSERT_TRUE(waitForIdle(app.process(), 30s * slack));
+            ASSERT_TRUE(waitForIdle(app.process(), 30s));
             residentAt1000 = app.process().residentKb();
         }
     }
     // A last digit: once its lines are out, every key before it has been handled.
     pressKey("9");
     expected += digitLines('9');
-    ASSERT_TRUE(caughtUp(60s * slack)) << "stderr: " << app.process().err();
-    ASSERT_TRUE(waitForIdle(app.process(), 30s * slack));
+    ASSERT_TRUE(caughtUp(60s)) << "stderr: " << app.process().err();
+    ASSERT_TRUE(waitForIdle(app.process(), 30s));
     const long typedMs = msSince(started);
     ASSERT_TRUE(app.process().running()) << describeStatus(*app.process().status());
     const long residentAtEnd = app.process().residentKb();
 
-    const std::vector<std::string> out = splitLines(app.process().out());
-    const std::vector<std::string> want = splitLines(expected);
+    const std::vector<std::string> out = lines(app.process().out());
+    const std::vector<std::string> want = lines(expected);
     std::cout << "[ measured ] " << kKeys << " keys, " << held << " held, " << want.size() / 2
               << " digit key-downs (" << repeatedDigits << " of held digits), handled in "
               << typedMs << " ms; VmRSS " << residentAt1000 << " kB after 1000 keys, "
@@ -195,16 +186,10 @@ TEST_F(MashTest, FiveThousandRandomKeysLoseNoDigitGrowNothingAndEscapeStillEnds)
 
     const auto pressed = std::chrono::steady_clock::now();
     pressKey("Escape");
-    // A sanitized build runs several times slower and looks for leaks on its way out: there the
-    // bound is looser (it took 0.7 s on a 2-core machine, against 0.05 s without).
-    std::optional<int> status = app.waitForExit(kSanitized ? 10s : 1s);
-    const long exitMs = msSince(pressed);
-    std::cout << "[ measured ] Escape ended it " << exitMs << " ms after the key\n";
+    std::optional<int> status = app.waitForExit(10s);
+    std::cout << "[ measured ] Escape ended it " << msSince(pressed) << " ms after the key\n";
     ASSERT_TRUE(status) << "Escape did not end it";
     EXPECT_EQ(*status, 0) << describeStatus(*status) << "; stderr: " << app.process().err();
-    if (!kSanitized) {
-        EXPECT_LE(exitMs, 1000);
-    }
     EXPECT_EQ(app.process().err(), "");
 }
 

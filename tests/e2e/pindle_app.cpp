@@ -1,6 +1,6 @@
-#include "pindle_app.h"
+#include "e2e/pindle_app.h"
 
-#include "fixtures.h"
+#include "support/fixtures.h"
 
 namespace pindle_test {
 
@@ -30,7 +30,7 @@ Window PindleApp::waitForWindow(std::chrono::milliseconds timeout) {
     }
     if (!up) {
         ADD_FAILURE() << "no maximised, active window \"" << kTitle << "\" within "
-                      << timeout.count() << " ms (found: " << w << ")";
+                      << hangBound(timeout).count() << " ms (found: " << w << ")";
         return 0;
     }
     return w;

@@ -11,25 +11,15 @@
 #include <optional>
 #include <string>
 
-#include "data.h"
-#include "process.h"
-#include "temp_dir.h"
-#include "wait.h"
-#include "x11.h"
+#include "e2e/data.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+#include "support/wait.h"
+#include "support/x11.h"
 
 namespace pindle_test {
 
 inline constexpr const char* kTitle = "Pindle. By Quorvane.";
-
-// Built with the sanitizers (PINDLE_SANITIZE), the program runs several times slower and checks
-// for leaks on its way out: a test that bounds its speed allows for that.
-#ifdef PINDLE_E2E_SANITIZED
-inline constexpr bool kSanitized = true;
-#else
-inline constexpr bool kSanitized = false;
-#endif
-
-using Env = std::map<std::string, std::optional<std::string>>;
 
 class PindleApp {
   public:
@@ -43,17 +33,18 @@ class PindleApp {
     fs::path resourceFile(const std::string& name) const { return resourceFolder() / name; }
     std::chrono::steady_clock::time_point started() const { return started_; }
 
+    // The waits below take hangBound() of their timeout.
     // Waits for the window to be mapped, maximised and active; fails the test otherwise.
     Window waitForWindow(std::chrono::milliseconds timeout = 15s);
     // The status once it has ended, or nullopt.
-    std::optional<int> waitForExit(std::chrono::milliseconds timeout = 5s) {
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout = 10s) {
         return process_->wait(timeout);
     }
     // True once `name` exists in the resource folder and was written after `since`. Take `since`
     // from the file system (a file's time), never from a clock: file times are coarser.
     bool waitForFile(const std::string& name,
                      std::filesystem::file_time_type since = std::filesystem::file_time_type::min(),
-                     std::chrono::milliseconds timeout = 5s);
+                     std::chrono::milliseconds timeout = 10s);
 
   private:
     std::unique_ptr<TempDir> cache_;

@@ -1,9 +1,9 @@
 // Data files made by pindle-pack, the way a parent makes their own, work in the real program.
 #include <gtest/gtest.h>
 
-#include "keys.h"
-#include "pindle_app.h"
-#include "screen.h"
+#include "e2e/pindle_app.h"
+#include "e2e/screen.h"
+#include "support/keys.h"
 
 namespace pindle_test {
 namespace {
@@ -36,7 +36,7 @@ TEST_F(PindlePackDataTest, PackedSoundsAndPicturesPlayAndShow) {
     EXPECT_EQ(readText(app.resourceFile("apple.ogg")), readText(d.wordTone));
 
     pressKey("Escape");
-    std::optional<int> status = app.waitForExit(2s);
+    std::optional<int> status = app.waitForExit(10s);
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(app.process().err(), "");

@@ -1,7 +1,9 @@
-#include "screen.h"
+#include "e2e/screen.h"
 
 #include <cstdlib>
 #include <thread>
+
+#include "support/wait.h"
 
 namespace pindle_test {
 
@@ -60,7 +62,7 @@ long countNot(const Image& img, Rgb c, const Box& within, const std::vector<Box>
 
 Image grabWhen(const XConnection& x, Window w, const std::function<bool(const Image&)>& ready,
                std::chrono::milliseconds timeout) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
+    auto deadline = std::chrono::steady_clock::now() + hangBound(timeout);
     Image previous;
     for (;;) {
         Image shot = x.grab(w);

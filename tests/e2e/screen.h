@@ -4,7 +4,7 @@
 #include <chrono>
 #include <functional>
 
-#include "x11.h"
+#include "support/x11.h"
 
 namespace pindle_test {
 
@@ -19,11 +19,11 @@ Box boundsNot(const Image& img, Rgb c, const Box& within);
 long countNot(const Image& img, Rgb c, const Box& within, const std::vector<Box>& except);
 
 // Screenshots of `w` every 50 ms until one equals the one before and `ready` holds for it (that one
-// is returned) or `timeout` has passed (the last one is returned, for the test to report what it
-// shows). The program paints after it has handled an event, so a test looks for the result
+// is returned) or hangBound(timeout) has passed (the last one is returned, for the test to report
+// what it shows). The program paints after it has handled an event, so a test looks for the result
 // instead of sleeping.
 Image grabWhen(const XConnection& x, Window w, const std::function<bool(const Image&)>& ready,
-               std::chrono::milliseconds timeout = std::chrono::seconds(3));
+               std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 // Whether two colours differ by at most `tolerance` in every channel (for JPEG pictures).
 bool near(Rgb a, Rgb b, int tolerance);

@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "fixtures.h"
-#include "keys.h"
-#include "pindle_app.h"
+#include "e2e/pindle_app.h"
+#include "support/fixtures.h"
+#include "support/keys.h"
 
 namespace pindle_test {
 namespace {
@@ -133,7 +133,8 @@ TEST_P(FailingStartTest, OneLineStatusOneNoWindowNothingWritten) {
         },
         10s, 5ms);
     status = app.process().status();
-    ASSERT_TRUE(status) << "still running after 10 s; stderr: " << app.process().err();
+    ASSERT_TRUE(status) << "still running after " << hangBound(10s).count()
+                        << " ms; stderr: " << app.process().err();
     watcher.sawMap();
 
     EXPECT_EQ(*status, 1) << describeStatus(*status);
@@ -156,7 +157,7 @@ TEST_F(E2eTest, MapWatcherSeesTheWindowOfAStartThatWorks) {
     EXPECT_TRUE(waitUntil([&] { return watcher.sawMap(); }, 10s));
     ASSERT_NE(app.waitForWindow(), 0u);
     pressKey("Escape");
-    EXPECT_TRUE(app.waitForExit(2s));
+    EXPECT_TRUE(app.waitForExit(10s));
 }
 
 INSTANTIATE_TEST_SUITE_P(Startup, FailingStartTest, ::testing::ValuesIn(failingStarts()),
@@ -207,7 +208,7 @@ TEST_P(AcceptedStartTest, WindowComesUpAndEscapeEndsWithStatusZero) {
     EXPECT_EQ(listing(work.path()), before) << "start-up wrote into the working folder";
 
     pressKey("Escape");
-    std::optional<int> status = app.waitForExit(2s);
+    std::optional<int> status = app.waitForExit(10s);
     ASSERT_TRUE(status) << "Escape did not end the program";
     EXPECT_EQ(*status, 0) << describeStatus(*status) << "; stderr: " << app.process().err();
     EXPECT_EQ(app.process().out(), "");

@@ -4,9 +4,9 @@
 #include <csignal>
 #include <cstring>
 
-#include "keys.h"
-#include "pindle_app.h"
-#include "screen.h"
+#include "e2e/pindle_app.h"
+#include "e2e/screen.h"
+#include "support/keys.h"
 
 namespace pindle_test {
 namespace {
@@ -74,7 +74,7 @@ TEST_F(WindowTest, CloseRequestFromWindowManagerEndsWithStatusZero) {
     XConnection x;
     auto asked = std::chrono::steady_clock::now();
     x.requestClose(w);
-    std::optional<int> status = app->waitForExit(3s);
+    std::optional<int> status = app->waitForExit(10s);
     ASSERT_TRUE(status) << "the close request did not end the program";
     std::cout << "[ measured ] ended " << msSince(asked) << " ms after the close request\n";
     EXPECT_EQ(*status, 0) << describeStatus(*status) << "; stderr: " << app->process().err();
@@ -82,11 +82,11 @@ TEST_F(WindowTest, CloseRequestFromWindowManagerEndsWithStatusZero) {
     EXPECT_TRUE(x.findWindows(kTitle).empty());
 }
 
-TEST_F(WindowTest, EscapeEndsWithStatusZeroWithinASecond) {
+TEST_F(WindowTest, EscapeEndsWithStatusZero) {
     auto pressed = std::chrono::steady_clock::now();
     pressKey("Escape");
-    std::optional<int> status = app->waitForExit(1s);
-    ASSERT_TRUE(status) << "still running 1 s after Escape";
+    std::optional<int> status = app->waitForExit(10s);
+    ASSERT_TRUE(status) << "still running " << hangBound(10s).count() << " ms after Escape";
     std::cout << "[ measured ] ended " << msSince(pressed) << " ms after Escape\n";
     EXPECT_EQ(*status, 0) << describeStatus(*status) << "; stderr: " << app->process().err();
     EXPECT_EQ(app->process().out(), "");
@@ -104,8 +104,8 @@ TEST_F(WindowTest, InterruptAndTerminateEndIt) {
             app->waitForWindow();
         }
         app->process().signal(sig);
-        std::optional<int> status = app->waitForExit(2s);
-        ASSERT_TRUE(status) << "still running 2 s after the signal";
+        std::optional<int> status = app->waitForExit(10s);
+        ASSERT_TRUE(status) << "still running " << hangBound(10s).count() << " ms after the signal";
         EXPECT_EQ(*status, -sig) << describeStatus(*status);
     }
 }

@@ -1,18 +1,17 @@
-#include "fixtures.h"
+#include "inproc/fixtures.h"
 
 #include <SDL_mixer.h>
-#include <wx/mstream.h>
 
 #include <thread>
 
+#include "inproc/session.h"
 #include "keys/tables.h"
 #include "media/files.h"
 #include "media/picture_store.h"
 #include "pindle_settings.h"
-#include "session.h"
 #include "startup/folders.h"
 #include "startup/state.h"
-#include "zip_build.h"
+#include "support/fixtures.h"
 
 namespace inproc {
 
@@ -20,7 +19,7 @@ std::atomic<int> AudioTest::halts_{0};
 
 void AudioTest::SetUp() {
     ASSERT_EQ(setupProblem(), "");
-    cache_ = std::make_unique<TempFolder>("pindle-cache");
+    cache_ = std::make_unique<TempDir>("pindle-cache");
     xdg_ = std::make_unique<ScopedEnv>("XDG_CACHE_HOME", cache_->str().c_str());
     // What init() leaves, whatever the test before changed.
     vantor::handle2.reset();
@@ -47,48 +46,36 @@ std::filesystem::path AudioTest::resources() const {
 }
 
 std::string encode(const Picture& p) {
-    wxImage img(p.width, p.height);
-    img.SetRGB(wxRect(0, 0, p.width, p.height), p.colour.Red(), p.colour.Green(), p.colour.Blue());
-    wxMemoryOutputStream out;
-    if (!img.SaveFile(out, p.type)) throw std::runtime_error("cannot encode a fixture picture");
-    std::string bytes(out.GetLength(), '\0');
-    out.CopyTo(bytes.data(), bytes.size());
-    return bytes;
+    const pindle_test::Rgb c{p.colour.Red(), p.colour.Green(), p.colour.Blue()};
+    return pindle_test::pictureBytes(p.width, p.height, c, c,
+                                     p.type == wxBITMAP_TYPE_PNG ? "png" : "jpg");
 }
 
 const DataFolder& standardData() {
-    static std::unique_ptr<TempFolder> folder;
+    static std::unique_ptr<TempDir> folder;
     static DataFolder data;
     if (folder) return data;
-    folder = std::make_unique<TempFolder>("pindle-data");
+    folder = std::make_unique<TempDir>("pindle-data");
     data.path = folder->path();
     data.pictures = {
         {"apple", {1200, 800, wxColour(255, 0, 0), wxBITMAP_TYPE_PNG}},
         {"butterfly", {800, 1200, wxColour(0, 0, 255), wxBITMAP_TYPE_PNG}},
         {"cow", {500, 500, wxColour(0, 160, 0), wxBITMAP_TYPE_JPEG}},
     };
-    std::vector<ZipEntry> store;
+    std::vector<pindle_test::ZipEntry> store;
     for (const auto& [word, picture] : data.pictures) store.push_back({word, encode(picture)});
-    writeBytes(data.path / "imgs.dat", zipBytes(store));
-    writeBytes(data.path / "sounds.dat",
-               soundsArchive(
-                   {"a", "b", "d", "apple", "butterfly", "dog",   "0",     "1",     "2",  "3",
-                    "5", "6", "7", "8",     "9",         "space", "shift", "slash", "f1", "return"},
-                   toneOgg()));
+    pindle_test::writeText(data.path / "imgs.dat", pindle_test::zipBytes(store));
+    pindle_test::writeText(
+        data.path / "sounds.dat",
+        pindle_test::soundsArchive(
+            {"a", "b", "d", "apple", "butterfly", "dog",   "0",     "1",     "2",  "3",
+             "5", "6", "7", "8",     "9",         "space", "shift", "slash", "f1", "return"},
+            pindle_test::toneOgg()));
     return data;
 }
 
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return done();
-        std::this_thread::sleep_for(5ms);
-    }
-}
-
 bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto deadline = std::chrono::steady_clock::now() + pindle_test::hangBound(timeout);
     for (;;) {
         if (done()) return true;
         if (std::chrono::steady_clock::now() >= deadline) return done();

@@ -15,11 +15,15 @@
 #include <string>
 
 #include "startup/mywin.h"
-#include "temp_folder.h"
+#include "support/temp_dir.h"
+#include "support/wait.h"
 
 namespace inproc {
 
 using namespace std::chrono_literals;
+using pindle_test::ScopedCwd;
+using pindle_test::ScopedEnv;
+using pindle_test::TempDir;
 
 // Each test gets XDG_CACHE_HOME of its own, so its resource folder starts empty; the state is
 // reset the way init() sets it; every halt of the music (Mix_HookMusicFinished) is counted.
@@ -35,7 +39,7 @@ class AudioTest : public testing::Test {
   private:
     static void onHalt() { ++halts_; }
     static std::atomic<int> halts_;
-    std::unique_ptr<TempFolder> cache_;
+    std::unique_ptr<TempDir> cache_;
     std::unique_ptr<ScopedEnv> xdg_;
 };
 
@@ -59,9 +63,8 @@ struct DataFolder {
 };
 const DataFolder& standardData();
 
-// Polls `done` until it answers true or `timeout` passes; answers `done()`. No toolkit needed.
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s);
-// Pumps the toolkit's events until `done` answers true or `timeout` passes; answers `done()`.
+// Pumps the toolkit's events until `done` answers true or pindle_test::hangBound(timeout) passes;
+// answers `done()`.
 bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s);
 
 // A colour within `tolerance` per channel of `want` (JPEG pictures are near, not exact).

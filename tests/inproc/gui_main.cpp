@@ -1,3 +1,3 @@
-#include "session.h"
+#include "inproc/session.h"
 
 int main(int argc, char** argv) { return inproc::runTests(argc, argv, true); }

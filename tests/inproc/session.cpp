@@ -1,14 +1,14 @@
-#include "session.h"
+#include "inproc/session.h"
 
 #include <gtest/gtest.h>
 #include <wx/wx.h>
 
 #include <cstdlib>
-#include <vector>
+#include <optional>
 
-#include "media/picture.h"
 #include "startup/startup.h"
 #include "startup/state.h"
+#include "startup/toolkit.h"
 
 namespace inproc {
 
@@ -21,23 +21,6 @@ void failOnWxAssert(const wxString& file, int line, const wxString& func, const 
     const std::string where = file.ToStdString();
     ADD_FAILURE_AT(where.c_str(), line)
         << "wx assertion failed: " << cond << " in " << func << ": " << msg;
-}
-
-bool startToolkit(int& argc, char** argv) {
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv)) {
-        const char* display = std::getenv("DISPLAY");
-        problem = std::string("cannot open the display (DISPLAY=") + (display ? display : "unset") +
-                  "): these tests need an X server with a window manager (Xvfb and openbox, as "
-                  "tests/support/with-display starts them)";
-        return false;
-    }
-    // As the program does: the toolkit's messages go to stderr, never to a dialog that would
-    // wait for a click nobody makes.
-    delete wxLog::SetActiveTarget(new wxLogStderr);
-    wxSetAssertHandler(failOnWxAssert);
-    vantor::addImageHandlers();
-    return true;
 }
 
 }  // namespace
@@ -57,16 +40,22 @@ int runTests(int argc, char** argv, bool gui) {
     } catch (const std::exception& e) {
         problem = std::string("vantor::init() failed: ") + e.what();
     }
-    const bool toolkit = problem.empty() && gui && startToolkit(argc, argv);
+    // The toolkit as the program starts it; it ends before the library's state, as in the program.
+    std::optional<vantor::ToolkitSession> toolkit;
+    if (problem.empty() && gui) {
+        try {
+            toolkit.emplace();
+            wxSetAssertHandler(failOnWxAssert);
+        } catch (const std::exception& e) {
+            problem = std::string(e.what()) +
+                      ": these tests need an X server with a window manager (Xvfb and openbox, as "
+                      "tests/support/with-display starts them)";
+        }
+    }
 
     int rc = RUN_ALL_TESTS();
 
-    if (toolkit) {
-        std::vector<wxWindow*> left(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
-        for (wxWindow* w : left) w->Destroy();
-        wxTheApp->ProcessIdle();
-        wxEntryCleanup();
-    }
+    toolkit.reset();
     // The stream before the device, as the state's declaration order has it at exit.
     vantor::handle2.reset();
     vantor::zf.reset();

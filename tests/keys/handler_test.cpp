@@ -7,9 +7,9 @@
 #include <iostream>
 #include <optional>
 
-#include "capture.h"
-#include "fixtures.h"
+#include "inproc/fixtures.h"
 #include "startup/state.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ class KeyHandler : public inproc::WindowTest, public testing::WithParamInterface
         bool passedOn;
         std::string out, err;
         {
-            inproc::Capture o(std::cout), e(std::cerr);
+            pindle_test::Capture o(std::cout), e(std::cerr);
             passedOn = press(s.key);
             out = o.text();
             err = e.text();
@@ -179,7 +179,7 @@ using KeyHandlerWindow = inproc::WindowTest;
 
 // The scratch file is emptied before the store is asked: no stale picture is left under the name.
 TEST_F(KeyHandlerWindow, LetterWithoutPictureLeavesAnEmptyScratchFile) {
-    inproc::Capture err(std::cerr);
+    pindle_test::Capture err(std::cerr);
     press('D');
     const auto scratch = resources() / "dog.jpg";
     ASSERT_TRUE(std::filesystem::exists(scratch));
@@ -208,7 +208,7 @@ TEST_F(KeyHandlerWindow, EveryDigitPrintsAndShowsItsColour) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string("digit ") + row.digit);
-        inproc::Capture out(std::cout), err(std::cerr);  // 4 has no sound: one line on stderr
+        pindle_test::Capture out(std::cout), err(std::cerr);  // 4 has no sound: one line on stderr
         press(row.digit);
         EXPECT_EQ(out.text(), row.out);
         const wxColour got = win()->panel->GetBackgroundColour();

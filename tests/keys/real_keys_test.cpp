@@ -9,9 +9,9 @@
 #include <iostream>
 #include <vector>
 
-#include "capture.h"
-#include "fixtures.h"
+#include "inproc/fixtures.h"
 #include "startup/state.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ TEST_F(RealKeys, ShiftedLetterSpeaksShiftThenTheLetter) {
 }
 
 TEST_F(RealKeys, DigitColoursThePanel) {
-    inproc::Capture out(std::cout);
+    pindle_test::Capture out(std::cout);
     ASSERT_TRUE(sim.Char('3'));
     ASSERT_TRUE(inproc::pumpUntil([this] { return playing("3.ogg", MIX_MAX_VOLUME); }));
     EXPECT_EQ(out.text(), "red\nrgb(255, 0, 0)\n");

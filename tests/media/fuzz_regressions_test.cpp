@@ -9,7 +9,7 @@
 #include "media/files.h"
 #include "media/zip.h"
 #include "pindle_settings.h"
-#include "temp_folder.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -31,7 +31,7 @@ TEST(FuzzRegressions, EachInputFailsCleanlyInBothLayers) {
     for (const auto& r : regressions) {
         SCOPED_TRACE(r.why);
         const std::string bytes = vantor::readFile(std::string(PINDLE_REGRESSIONS) + "/" + r.file);
-        inproc::TempFolder parent;
+        pindle_test::TempDir parent;
         const fs::path folder = parent.path() / "pindle";
         fs::create_directory(folder);
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "fixtures.h"
+#include "inproc/fixtures.h"
 #include "startup/state.h"
 
 namespace {
@@ -64,7 +64,7 @@ TEST_P(ShowPictureSizes, ShowsTheStoreBytesScaled) {
     const std::string bytes = encode(row.picture);
     vantor::imgs["word"] = bytes;
     vantor::showPicture(*win(), "word");
-    EXPECT_EQ(inproc::readBytes(scratch("word")), bytes);
+    EXPECT_EQ(pindle_test::readText(scratch("word")), bytes);
     EXPECT_TRUE(showing(row.shownW, row.shownH, row.picture.colour, row.tolerance));
 }
 
@@ -84,12 +84,12 @@ TEST_F(ShowPicture, BytesThatAreNoPictureLeaveTheOldOne) {
     vantor::imgs["junk"] = "these bytes are no picture";
     expectFailure("junk", "cannot decode the picture " + scratch("junk").string());
     EXPECT_TRUE(showing(960, 640, wxColour(255, 0, 0)));
-    EXPECT_EQ(inproc::readBytes(scratch("junk")), "these bytes are no picture");
+    EXPECT_EQ(pindle_test::readText(scratch("junk")), "these bytes are no picture");
 }
 
 TEST_F(ShowPicture, MissingEntryEmptiesTheScratchFileAndLeavesTheOldPicture) {
     showRedFirst();
-    inproc::writeBytes(scratch("dog"), "a stale picture");
+    pindle_test::writeText(scratch("dog"), "a stale picture");
     vantor::imgs.erase("dog");
     expectFailure("dog", "no picture for dog in imgs.dat");
     EXPECT_TRUE(showing(960, 640, wxColour(255, 0, 0)));
@@ -100,12 +100,12 @@ TEST_F(ShowPicture, MissingEntryEmptiesTheScratchFileAndLeavesTheOldPicture) {
 // The second picture's file is shorter than the first: nothing of the first may be left at its end.
 TEST_F(ShowPicture, SameWordTwiceRewritesTheScratchFile) {
     showRedFirst();
-    const std::string big = inproc::readBytes(scratch("rose"));
+    const std::string big = pindle_test::readText(scratch("rose"));
     const std::string small = encode({10, 20, wxColour(0, 0, 255), wxBITMAP_TYPE_PNG});
     ASSERT_LT(small.size(), big.size());
     vantor::imgs["rose"] = small;
     vantor::showPicture(*win(), "rose");
-    EXPECT_EQ(inproc::readBytes(scratch("rose")), small);
+    EXPECT_EQ(pindle_test::readText(scratch("rose")), small);
     EXPECT_TRUE(showing(480, 960, wxColour(0, 0, 255)));
 }
 

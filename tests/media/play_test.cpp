@@ -9,41 +9,41 @@
 #include <functional>
 #include <stdexcept>
 
-#include "fixtures.h"
+#include "inproc/fixtures.h"
 #include "pindle_settings.h"
-#include "run_tool.h"
 #include "startup/state.h"
-#include "zip_build.h"
+#include "support/fixtures.h"
+#include "support/process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using inproc::innerArchive;
-using inproc::readBytes;
-using inproc::toneOgg;
-using inproc::zipBytes;
+using pindle_test::innerArchive;
+using pindle_test::readText;
+using pindle_test::toneOgg;
+using pindle_test::zipBytes;
 
 class Play : public inproc::AudioTest {
   protected:
     // Makes `bytes` the open sounds.dat, as main() opens it.
     void useArchive(const std::string& bytes) {
         const fs::path file = data_.path() / ("sounds" + std::to_string(++archives_) + ".dat");
-        inproc::writeBytes(file, bytes);
+        pindle_test::writeText(file, bytes);
         useArchiveFile(file);
     }
     void useArchiveFile(const fs::path& file) {
         vantor::zf = std::make_unique<vantor::ZipArchive>(vantor::ZipArchive::openFile(file));
     }
 
-    std::string scratch() const { return readBytes(resources() / "zz10.ogg"); }
+    std::string scratch() const { return readText(resources() / "zz10.ogg"); }
 
-    inproc::TempFolder data_{"pindle-archives"};
+    pindle_test::TempDir data_{"pindle-archives"};
     int archives_ = 0;
 };
 
 TEST_F(Play, FirstCallStopsNothingSecondStopsTheFirst) {
-    useArchive(inproc::soundsArchive({"a", "b"}, toneOgg()));
+    useArchive(pindle_test::soundsArchive({"a", "b"}, toneOgg()));
     ASSERT_EQ(vantor::handle2, nullptr);
 
     vantor::Stream& first = vantor::play("sounds/a.ogg");
@@ -66,10 +66,10 @@ TEST_F(Play, FirstCallStopsNothingSecondStopsTheFirst) {
 
 // A sound plays once: a short one is over soon and does not come round again.
 TEST_F(Play, PlaysOnceWithoutLooping) {
-    useArchive(inproc::soundsArchive({"a"}, toneOgg(0.3)));
+    useArchive(pindle_test::soundsArchive({"a"}, toneOgg(0.3)));
     vantor::play("sounds/a.ogg");
     ASSERT_TRUE(Mix_PlayingMusic());
-    EXPECT_TRUE(inproc::waitUntil([] { return !Mix_PlayingMusic(); }, 3s)) << "still playing";
+    EXPECT_TRUE(pindle_test::waitUntil([] { return !Mix_PlayingMusic(); }, 10s)) << "still playing";
     EXPECT_EQ(halts(), 1);  // its own end
     EXPECT_FALSE(vantor::handle2->playing());
 }
@@ -87,25 +87,25 @@ TEST_F(Play, EntryAndFileFollowTheSoundName) {
         const fs::path file = resources() / (std::string(name) + ".ogg");
         EXPECT_EQ(vantor::handle2->path(), file.string());
         EXPECT_EQ(scratch(), entry);
-        EXPECT_EQ(readBytes(file), toneOgg());
+        EXPECT_EQ(readText(file), toneOgg());
     }
-    EXPECT_EQ(inproc::listing(resources()), "ice-cream.ogg\nwindows2.ogg\nzz10.ogg\n");
+    EXPECT_EQ(pindle_test::listing(resources()), "ice-cream.ogg\nwindows2.ogg\nzz10.ogg\n");
 }
 
 // Both layers written by Info-ZIP, not by our own code.
 TEST_F(Play, ReadsArchivesInfoZipWrote) {
     const fs::path dir = data_.path();
-    inproc::writeBytes(dir / "c.ogg", toneOgg());
-    inproc::runTool({"zip", "-q", "-P", pindle_settings::innerArchivePassword, "c.dat", "c.ogg"},
-                    dir.string());
-    inproc::runTool(
+    pindle_test::writeText(dir / "c.ogg", toneOgg());
+    pindle_test::runChecked(
+        {"zip", "-q", "-P", pindle_settings::innerArchivePassword, "c.dat", "c.ogg"}, dir.string());
+    pindle_test::runChecked(
         {"zip", "-q", "-P", pindle_settings::soundArchivePassword, "sounds.dat", "c.dat"},
         dir.string());
     useArchiveFile(dir / "sounds.dat");
     vantor::play("sounds/c.ogg");
     EXPECT_EQ(vantor::handle2->path(), (resources() / "c.ogg").string());
     EXPECT_TRUE(vantor::handle2->playing());
-    EXPECT_EQ(readBytes(resources() / "c.ogg"), toneOgg());
+    EXPECT_EQ(readText(resources() / "c.ogg"), toneOgg());
 }
 
 // A sound that cannot be had leaves the one before playing, untouched.
@@ -119,7 +119,7 @@ struct Broken {
 void PrintTo(const Broken& b, std::ostream* os) { *os << b.name; }
 
 fs::path write(const fs::path& dir, const std::string& bytes) {
-    inproc::writeBytes(dir / "broken.dat", bytes);
+    pindle_test::writeText(dir / "broken.dat", bytes);
     return dir / "broken.dat";
 }
 
@@ -129,12 +129,13 @@ fs::path withInner(const fs::path& dir, const std::string& inner) {
 
 const Broken brokenCases[] = {
     {"MissingEntry",
-     [](const fs::path& dir) { return write(dir, inproc::soundsArchive({"a"}, toneOgg())); },
+     [](const fs::path& dir) { return write(dir, pindle_test::soundsArchive({"a"}, toneOgg())); },
      "cannot read b.dat from ", true},
     {"WrongOuterPassword",
      [](const fs::path& dir) {
-         inproc::writeBytes(dir / "b.dat", innerArchive("b", toneOgg()));
-         inproc::runTool({"zip", "-q", "-P", "wrongpass", "broken.dat", "b.dat"}, dir.string());
+         pindle_test::writeText(dir / "b.dat", innerArchive("b", toneOgg()));
+         pindle_test::runChecked({"zip", "-q", "-P", "wrongpass", "broken.dat", "b.dat"},
+                                 dir.string());
          return dir / "broken.dat";
      },
      // Usually "Wrong password provided"; one wrong password in 256 passes the header check
@@ -161,7 +162,7 @@ const Broken brokenCases[] = {
 class PlayBroken : public Play, public testing::WithParamInterface<Broken> {};
 
 TEST_P(PlayBroken, LeavesThePreviousSoundPlaying) {
-    useArchive(inproc::soundsArchive({"a"}, toneOgg()));
+    useArchive(pindle_test::soundsArchive({"a"}, toneOgg()));
     vantor::play("sounds/a.ogg");
     vantor::Stream* before = vantor::handle2.get();
 
@@ -200,17 +201,17 @@ TEST_F(Play, ExtractsEveryEntryWithoutItsFolders) {
                                        pindle_settings::innerArchivePassword);
     useArchive(zipBytes({{"apple.dat", inner}}, pindle_settings::soundArchivePassword));
     vantor::play("sounds/apple.ogg");
-    EXPECT_EQ(inproc::listing(resources()), "apple.ogg\nreadme.txt\nzz10.ogg\n");
+    EXPECT_EQ(pindle_test::listing(resources()), "apple.ogg\nreadme.txt\nzz10.ogg\n");
     EXPECT_EQ(vantor::handle2->path(), (resources() / "apple.ogg").string());
-    EXPECT_EQ(readBytes(resources() / "readme.txt"), "for the grown-ups");
+    EXPECT_EQ(readText(resources() / "readme.txt"), "for the grown-ups");
     EXPECT_TRUE(vantor::handle2->playing());
 }
 
 // Entry names that point out of the resource folder land inside it, or nowhere.
 TEST_F(Play, WritesNothingOutsideTheResourceFolder) {
-    const std::vector<inproc::ZipEntry> entries{{"../x", "up"},     {"..", "dots"},
-                                                {"/etc/x", "root"}, {"..\\y", "back"},
-                                                {".", "dot"},       {"z.ogg", toneOgg()}};
+    const std::vector<pindle_test::ZipEntry> entries{{"../x", "up"},     {"..", "dots"},
+                                                     {"/etc/x", "root"}, {"..\\y", "back"},
+                                                     {".", "dot"},       {"z.ogg", toneOgg()}};
     const std::string inner = zipBytes(entries, pindle_settings::innerArchivePassword);
     // The names must have survived the writing, or this test shows nothing.
     ASSERT_EQ(vantor::ZipArchive::openBuffer(inner, "inner").entryNames(),
@@ -220,16 +221,16 @@ TEST_F(Play, WritesNothingOutsideTheResourceFolder) {
     const fs::path outside = cacheHome().parent_path();
     ASSERT_FALSE(fs::exists("/etc/x"));
     const bool outsideHadX = fs::exists(outside / "x");
-    inproc::TempFolder cwd("pindle-cwd");
-    inproc::ScopedCwd inCwd(cwd.path());
+    pindle_test::TempDir cwd("pindle-cwd");
+    pindle_test::ScopedCwd inCwd(cwd.path());
 
     vantor::play("sounds/z.ogg");
 
-    EXPECT_EQ(inproc::listing(cacheHome()),
+    EXPECT_EQ(pindle_test::listing(cacheHome()),
               "pindle/\npindle/x\npindle/y\npindle/z.ogg\npindle/zz10.ogg\n");
     EXPECT_FALSE(fs::exists("/etc/x"));
     EXPECT_EQ(fs::exists(outside / "x"), outsideHadX);
-    EXPECT_EQ(inproc::listing(cwd.path()), "");
+    EXPECT_EQ(pindle_test::listing(cwd.path()), "");
     EXPECT_TRUE(vantor::handle2->playing());
 }
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "pindle_settings.h"
-#include "temp_folder.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -28,9 +28,9 @@ TEST(ResourceFolder, XdgCacheHomeElseHomeCache) {
         // A relative path would move with the current folder; such a value is ignored.
         {"cache", "/home/kid/.cache/"},
     };
-    inproc::ScopedEnv home("HOME", "/home/kid");
+    pindle_test::ScopedEnv home("HOME", "/home/kid");
     for (const auto& row : rows) {
-        inproc::ScopedEnv xdg("XDG_CACHE_HOME", row.xdg);
+        pindle_test::ScopedEnv xdg("XDG_CACHE_HOME", row.xdg);
         EXPECT_EQ(vantor::resourceFolder(), row.expected + name)
             << "XDG_CACHE_HOME=" << (row.xdg ? row.xdg : "(unset)");
     }
@@ -43,9 +43,9 @@ int mode(const fs::path& p) {
 }
 
 TEST(MakeResourceFolder, MakesMissingParentsPrivateAndKeepsWhatIsThere) {
-    inproc::TempFolder t;
+    pindle_test::TempDir t;
     fs::permissions(t.path(), fs::perms(0755));
-    inproc::ScopedEnv xdg("XDG_CACHE_HOME", (t / "a/b").c_str());
+    pindle_test::ScopedEnv xdg("XDG_CACHE_HOME", (t / "a/b").c_str());
     vantor::makeResourceFolder();
     const fs::path folder = t / "a/b" / pindle_settings::resourceFolderName;
     for (const fs::path& made : {t / "a", t / "a/b", folder}) {
@@ -54,26 +54,26 @@ TEST(MakeResourceFolder, MakesMissingParentsPrivateAndKeepsWhatIsThere) {
     }
     EXPECT_EQ(mode(t.path()), 0755) << "a folder that was there is left alone";
 
-    inproc::writeBytes(folder / "keep", "x");
+    pindle_test::writeText(folder / "keep", "x");
     vantor::makeResourceFolder();
-    EXPECT_EQ(inproc::listing(t / "a"),
+    EXPECT_EQ(pindle_test::listing(t / "a"),
               "b/\nb/" + std::string(pindle_settings::resourceFolderName) + "/\nb/" +
                   pindle_settings::resourceFolderName + "/keep\n");
 }
 
 // A regular file where a folder must go: the message names it.
 TEST(MakeResourceFolder, FailsNamingTheFileInTheWay) {
-    inproc::TempFolder t;
+    pindle_test::TempDir t;
     const std::string name = pindle_settings::resourceFolderName;
-    inproc::writeBytes(t / "file", "");
+    pindle_test::writeText(t / "file", "");
     fs::create_directory(t / "c");
-    inproc::writeBytes(t / "c" / name, "");
+    pindle_test::writeText(t / "c" / name, "");
     const std::pair<fs::path, fs::path> rows[] = {
         {t / "file/cache", t / "file"},  // a parent
         {t / "c", t / "c" / name},       // the folder itself
     };
     for (const auto& [cache, inTheWay] : rows) {
-        inproc::ScopedEnv xdg("XDG_CACHE_HOME", cache.c_str());
+        pindle_test::ScopedEnv xdg("XDG_CACHE_HOME", cache.c_str());
         try {
             vantor::makeResourceFolder();
             ADD_FAILURE() << "made " << cache;

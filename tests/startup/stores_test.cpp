@@ -6,23 +6,23 @@
 
 #include "media/picture_store.h"
 #include "media/zip.h"
-#include "temp_folder.h"
-#include "zip_build.h"
+#include "support/fixtures.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 using Store = std::map<std::string, std::string>;
 
 TEST(PictureStore, EmptyArchiveHasNoPictures) {
-    EXPECT_EQ(vantor::decodePictureStore(inproc::zipBytes({}), "imgs.dat"), Store{});
+    EXPECT_EQ(vantor::decodePictureStore(pindle_test::zipBytes({}), "imgs.dat"), Store{});
 }
 
 // Entries that are no picture word are kept: the store is not checked against the words.
 TEST(PictureStore, KeepsEveryEntry) {
     const Store want{{"apple", "APPLE BYTES"}, {"readme.txt", "notes"}, {"zebra", ""}};
-    std::vector<inproc::ZipEntry> entries;
+    std::vector<pindle_test::ZipEntry> entries;
     for (const auto& [name, data] : want) entries.push_back({name, data});
-    EXPECT_EQ(vantor::decodePictureStore(inproc::zipBytes(entries), "imgs.dat"), want);
+    EXPECT_EQ(vantor::decodePictureStore(pindle_test::zipBytes(entries), "imgs.dat"), want);
 }
 
 struct BadStore {
@@ -31,7 +31,7 @@ struct BadStore {
 };
 
 TEST(PictureStore, DamagedBytesAreRefusedNamingTheFile) {
-    const std::string good = inproc::zipBytes({{"apple", std::string(5000, 'a')}});
+    const std::string good = pindle_test::zipBytes({{"apple", std::string(5000, 'a')}});
     std::string corrupt = good;
     corrupt[40] ^= 0x55;  // inside the compressed data of the one entry
     const BadStore rows[] = {
@@ -52,7 +52,7 @@ TEST(PictureStore, DamagedBytesAreRefusedNamingTheFile) {
 }
 
 TEST(ZipArchiveOpenFile, SaysWhyItCannotOpen) {
-    inproc::TempFolder t;
+    pindle_test::TempDir t;
     const std::pair<std::string, std::string> rows[] = {
         {(t / "sounds.dat").string(), "No such file or directory"},
         {t.str(), "Is a directory"},

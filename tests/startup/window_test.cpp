@@ -1,7 +1,7 @@
 // Mywin as built, in-process: what is in it, how it is laid out, and who has the keyboard.
 #include <gtest/gtest.h>
 
-#include "fixtures.h"
+#include "inproc/fixtures.h"
 
 namespace {
 

@@ -1,16 +1,19 @@
-#include "fixtures.h"
+#include "support/fixtures.h"
 
 #include <wx/image.h>
+#include <wx/mstream.h>
 #include <zip.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
 
 #include "pindle_settings.h"
-#include "process.h"
-#include "temp_dir.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
 
 namespace pindle_test {
 
@@ -25,28 +28,63 @@ double statField(const std::string& stat, const std::string& field) {
 
 }  // namespace
 
-void makeTone(const fs::path& out, double hz, double seconds, double volume) {
-    runChecked({"sox", "-n", "-r", "44100", "-c", "1", out.string(), "synth",
-                std::to_string(seconds), "sine", std::to_string(hz), "vol",
-                std::to_string(volume)});
-    RunResult r = run({{"sox", out.string(), "-n", "stat"}, {}, {}});
+void makeTone(const fs::path& out, double hz, double seconds, double volume, ToneFormat format) {
+    runChecked({"sox", "-n", "-r", std::to_string(format.rate), "-c",
+                std::to_string(format.channels), out.string(), "synth", std::to_string(seconds),
+                "sine", std::to_string(hz), "vol", std::to_string(volume)});
+    RunResult r = run({{"sox", out.string(), "-n", "stat"}});
     double length = statField(r.err, "Length (seconds)");
     if (r.status != 0 || length < seconds - 0.01 || length > seconds + 0.05)
         throw std::runtime_error("the tone " + out.string() + " does not decode: " + r.err);
 }
 
-void makePicture(const fs::path& out, int width, int height, Rgb left, Rgb right) {
+const std::string& toneBytes(double hz, double seconds, double volume, ToneFormat format) {
+    static std::map<std::tuple<double, double, double, int, int>, std::string> made;
+    const auto key = std::make_tuple(hz, seconds, volume, format.rate, format.channels);
+    auto it = made.find(key);
+    if (it != made.end()) return it->second;
+    TempDir scratch("pindle-tone");
+    makeTone(scratch / "tone.ogg", hz, seconds, volume, format);
+    return made[key] = readText(scratch / "tone.ogg");
+}
+
+std::string pictureBytes(int width, int height, Rgb left, Rgb right, const std::string& format) {
+    if (format == "gif") {
+        // wxImage writes no GIF without a palette that takes a running toolkit to make: ImageMagick
+        // converts the PNG.
+        TempDir scratch("pindle-picture");
+        writeText(scratch / "in.png", pictureBytes(width, height, left, right, "png"));
+        runChecked({"convert", (scratch / "in.png").string(), (scratch / "out.gif").string()});
+        return readText(scratch / "out.gif");
+    }
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+    // Added by wx's own start-up, which a test without a toolkit does not run.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP)) wxImage::AddHandler(new wxBMPHandler);
     wxImage img(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             Rgb c = x < width / 2 ? left : right;
             img.SetRGB(x, y, c.r, c.g, c.b);
         }
-    std::string ext = out.extension().string();
-    wxBitmapType type = ext == ".png" ? wxBITMAP_TYPE_PNG : wxBITMAP_TYPE_JPEG;
-    if (type == wxBITMAP_TYPE_JPEG) img.SetOption(wxIMAGE_OPTION_QUALITY, 100);
-    if (!img.SaveFile(out.string(), type)) throw std::runtime_error("cannot write " + out.string());
+    static const std::map<std::string, wxBitmapType> types{{"png", wxBITMAP_TYPE_PNG},
+                                                           {"jpg", wxBITMAP_TYPE_JPEG},
+                                                           {"jpeg", wxBITMAP_TYPE_JPEG},
+                                                           {"bmp", wxBITMAP_TYPE_BMP}};
+    auto type = types.find(format);
+    if (type == types.end()) throw std::invalid_argument("no picture format " + format);
+    if (type->second == wxBITMAP_TYPE_JPEG) img.SetOption(wxIMAGE_OPTION_QUALITY, 100);
+    wxMemoryOutputStream out;
+    if (!img.SaveFile(out, type->second))
+        throw std::runtime_error("cannot encode a " + format + " picture");
+    std::string bytes(out.GetLength(), '\0');
+    out.CopyTo(bytes.data(), bytes.size());
+    return bytes;
+}
+
+void makePicture(const fs::path& out, int width, int height, Rgb left, Rgb right) {
+    const std::string ext = out.extension().string();
+    const bool named = ext == ".png" || ext == ".gif" || ext == ".bmp";
+    writeText(out, pictureBytes(width, height, left, right, named ? ext.substr(1) : "jpg"));
 }
 
 void zipFiles(const fs::path& out, const std::vector<fs::path>& files,
@@ -103,6 +141,25 @@ void zipEntries(const fs::path& out, const std::vector<ZipEntry>& entries,
     z.release();  // zip_close freed it
 }
 
+std::string zipBytes(const std::vector<ZipEntry>& entries, const char* password) {
+    // libzip deletes an archive with no entries instead of writing one: this is the whole of an
+    // empty archive, its end-of-central-directory record (signature, then 18 zero bytes).
+    if (entries.empty()) return std::string("PK\x05\x06", 4) + std::string(18, '\0');
+    TempDir scratch("pindle-zip");
+    zipEntries(scratch / "out.zip", entries, password ? password : "");
+    return readText(scratch / "out.zip");
+}
+
+std::string innerArchive(const std::string& name, const std::string& ogg) {
+    return zipBytes({{name + ".ogg", ogg}}, pindle_settings::innerArchivePassword);
+}
+
+std::string soundsArchive(const std::vector<std::string>& names, const std::string& ogg) {
+    std::vector<ZipEntry> entries;
+    for (const auto& n : names) entries.push_back({n + ".dat", innerArchive(n, ogg)});
+    return zipBytes(entries, pindle_settings::soundArchivePassword);
+}
+
 std::vector<std::string> zipEntryNames(const fs::path& archive) {
     int err = 0;
     std::unique_ptr<zip_t, ZipDiscard> z(zip_open(archive.c_str(), ZIP_RDONLY, &err));
@@ -140,10 +197,7 @@ void makePictureStore(const fs::path& pictureFolder, const fs::path& out) {
     zipFiles(out, entries);
 }
 
-void makeEmptyZip(const fs::path& out) {
-    // The end-of-central-directory record alone: signature, then 18 zero bytes.
-    writeText(out, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
-}
+void makeEmptyZip(const fs::path& out) { writeText(out, zipBytes({})); }
 
 void addSounds(const fs::path& folder, const std::vector<std::string>& names,
                const fs::path& tone) {

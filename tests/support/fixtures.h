@@ -1,21 +1,38 @@
-// Data for the program under test, made with tools that are not ours (sox, Info-ZIP, wxImage), so
-// a fault in our own archive code cannot hide in the fixtures.
+// Data for the code under test: tones, pictures and ZIP archives, made with tools that are not ours
+// (sox, wxImage, Info-ZIP, libzip), so a fault in our own archive code cannot hide in the fixtures.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "temp_dir.h"
-#include "x11.h"
+#include "support/temp_dir.h"
+#include "support/x11.h"
 
 namespace pindle_test {
 
-// A sine tone as Ogg Vorbis, mono, 44100 Hz; throws unless it decodes to about that length.
-void makeTone(const fs::path& out, double hz, double seconds = 0.6, double volume = 0.5);
+struct ToneFormat {
+    int rate = 44100;
+    int channels = 1;
+};
 
-// A picture, `left` on its left half and `right` on its right half, in the format its extension
-// names (.png or .jpg).
+// A sine tone as Ogg Vorbis (sox); throws unless it decodes to about that length. `volume` 1 is
+// full scale.
+void makeTone(const fs::path& out, double hz, double seconds = 0.6, double volume = 0.5,
+              ToneFormat format = {});
+// The bytes of such a tone, made once per process for each set of arguments.
+const std::string& toneBytes(double hz, double seconds, double volume = 0.5,
+                             ToneFormat format = {});
+// The in-process tests' tone: 440 Hz, stereo, full scale. Long enough by default that it still
+// plays while a test looks at it.
+inline const std::string& toneOgg(double seconds = 10.0) {
+    return toneBytes(440, seconds, 1.0, {44100, 2});
+}
+
+// A picture, `left` on its left half and `right` on its right half, in `format`: "png", "jpg" (at
+// quality 100) or "bmp" encoded by wxImage, "gif" by ImageMagick.
+std::string pictureBytes(int width, int height, Rgb left, Rgb right, const std::string& format);
+// The same written to `out`, in the format its extension names (.png, .gif, .bmp), otherwise JPEG.
 void makePicture(const fs::path& out, int width, int height, Rgb left, Rgb right);
 inline void makePicture(const fs::path& out, int width, int height, Rgb colour) {
     makePicture(out, width, height, colour, colour);
@@ -36,11 +53,24 @@ struct ZipEntry {
 void zipEntries(const fs::path& out, const std::vector<ZipEntry>& entries,
                 const std::string& password = {});
 
+// The bytes of an archive holding `entries` in order (zipEntries), each encrypted with `password`
+// when it is not null. No entries: the end-of-central-directory record alone, which libzip will
+// not write.
+std::string zipBytes(const std::vector<ZipEntry>& entries, const char* password = nullptr);
+
+// The inner archive of one sound: NAME.ogg holding `ogg`, under the inner password.
+std::string innerArchive(const std::string& name, const std::string& ogg);
+
+// sounds.dat written by libzip: NAME.dat for every name, each holding innerArchive(NAME, ogg),
+// under the archive password.
+std::string soundsArchive(const std::vector<std::string>& names, const std::string& ogg);
+
 // The names of an archive's entries, as stored (libzip).
 std::vector<std::string> zipEntryNames(const fs::path& archive);
 
-// sounds.dat from a folder of NAME.ogg files: an entry NAME.dat per sound, under the archive
-// password, holding an inner archive with NAME.ogg under the inner password (pindle_settings).
+// sounds.dat written by Info-ZIP from a folder of NAME.ogg files: an entry NAME.dat per sound,
+// under the archive password, holding an inner archive with NAME.ogg under the inner password
+// (pindle_settings).
 void makeSoundArchive(const fs::path& soundFolder, const fs::path& out);
 
 // imgs.dat from a folder of pictures: one unencrypted entry per file, named by the file's stem.

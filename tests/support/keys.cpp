@@ -1,4 +1,4 @@
-#include "keys.h"
+#include "support/keys.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "process.h"
-#include "x11.h"
+#include "support/process.h"
+#include "support/x11.h"
 
 namespace pindle_test {
 

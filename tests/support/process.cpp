@@ -1,4 +1,4 @@
-#include "process.h"
+#include "support/process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "support/wait.h"
 
 extern char** environ;
 
@@ -74,6 +77,13 @@ Process::Process(const ProcessOptions& options) : capture_(std::make_unique<Temp
         posix_spawn_file_actions_addchdir_np(&actions.fa, options.cwd.c_str());
 
     std::vector<std::string> args = options.argv;
+    if (options.umask) {
+        // posix_spawn has no umask of its own; the parent's is the whole process's to change.
+        char mask[8];
+        std::snprintf(mask, sizeof mask, "%03o", static_cast<unsigned>(*options.umask));
+        args.insert(args.begin(),
+                    {"/bin/sh", "-c", std::string("umask ") + mask + " && exec \"$0\" \"$@\""});
+    }
     std::vector<std::string> env = childEnvironment(options.env);
     std::vector<char*> argp = pointers(args);
     std::vector<char*> envp = pointers(env);
@@ -105,7 +115,7 @@ bool Process::reap(bool block) {
 bool Process::running() { return !reap(false); }
 
 std::optional<int> Process::wait(std::chrono::milliseconds timeout) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
+    auto deadline = std::chrono::steady_clock::now() + hangBound(timeout);
     while (!reap(false)) {
         if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -153,19 +163,31 @@ RunResult run(const ProcessOptions& options, std::chrono::milliseconds timeout) 
     if (!status) {
         p.kill();
         throw std::runtime_error(options.argv[0] + " did not end within " +
-                                 std::to_string(timeout.count()) + " ms");
+                                 std::to_string(hangBound(timeout).count()) + " ms");
     }
     return {*status, p.out(), p.err()};
 }
 
 std::string runChecked(const std::vector<std::string>& argv, const std::string& cwd) {
-    RunResult r = run({argv, cwd, {}});
+    RunResult r = run({argv, cwd});
     if (r.status != 0) {
         std::string command;
         for (const auto& a : argv) command += (command.empty() ? "" : " ") + a;
         throw std::runtime_error(command + ": " + describeStatus(r.status) + ": " + r.err);
     }
     return r.out;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        result.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return result;
 }
 
 }  // namespace pindle_test

@@ -1,6 +1,6 @@
-// Child processes for end-to-end tests: started with posix_spawn in a chosen folder and
-// environment, stdout and stderr captured to files, waited for with a deadline, killed when the
-// owner goes away.
+// Child processes of the tests (the program, pindle-pack, fixture tools): started with posix_spawn
+// in a chosen folder and environment, stdout and stderr captured to files, waited for with a hang
+// bound, killed when the owner goes away.
 #pragma once
 
 #include <sys/types.h>
@@ -10,17 +10,24 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace pindle_test {
 
+using Env = std::map<std::string, std::optional<std::string>>;
+
 struct ProcessOptions {
+    ProcessOptions(std::vector<std::string> argv = {}, std::string cwd = {}, Env env = {})
+        : argv(std::move(argv)), cwd(std::move(cwd)), env(std::move(env)) {}
+
     std::vector<std::string> argv;  // argv[0] is looked up in PATH when it holds no slash
     std::string cwd;                // empty: the test's own
     // Changes to the test's environment: a value sets the variable, nullopt removes it.
-    std::map<std::string, std::optional<std::string>> env;
+    Env env;
+    std::optional<mode_t> umask;  // the child's; none: the test's own
 };
 
 // How a process ended: its exit code, or minus the signal that killed it.
@@ -35,7 +42,7 @@ class Process {
 
     pid_t pid() const { return pid_; }
     bool running();
-    // The status, or nullopt when it still runs after `timeout`.
+    // The status, or nullopt when it still runs after hangBound(timeout).
     std::optional<int> wait(std::chrono::milliseconds timeout);
     void signal(int sig);
     // Stops the process, however it ends; the status is kept.
@@ -65,11 +72,14 @@ struct RunResult {
     std::string err;
 };
 
-// Runs to the end; throws when it takes longer than `timeout` (and kills it).
+// Runs to the end; throws when it takes longer than hangBound(timeout) (and kills it).
 RunResult run(const ProcessOptions& options,
               std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // run() for a tool that must succeed; throws with its stderr otherwise.
 std::string runChecked(const std::vector<std::string>& argv, const std::string& cwd = {});
+
+// The lines of what a process printed, without their line ends.
+std::vector<std::string> lines(const std::string& text);
 
 }  // namespace pindle_test

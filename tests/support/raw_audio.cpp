@@ -1,11 +1,11 @@
-#include "raw_audio.h"
+#include "support/raw_audio.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace pindle_test {
 

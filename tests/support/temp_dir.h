@@ -1,4 +1,4 @@
-// A scratch folder that is gone again when the object dies.
+// Scratch folders, whole-file helpers, and the environment and working folder of a test.
 #pragma once
 
 #include <filesystem>
@@ -8,6 +8,8 @@ namespace pindle_test {
 
 namespace fs = std::filesystem;
 
+// A scratch folder under $TMPDIR (or /tmp) that is gone again, with all in it, when the object
+// dies.
 class TempDir {
   public:
     explicit TempDir(const std::string& prefix = "pindle-test");
@@ -28,5 +30,31 @@ std::string listing(const std::filesystem::path& folder);
 
 std::string readText(const std::filesystem::path& file);
 void writeText(const std::filesystem::path& file, const std::string& bytes);
+
+// Sets an environment variable for as long as the object lives, then puts back what was there.
+class ScopedEnv {
+  public:
+    ScopedEnv(std::string name, const char* value);  // nullptr unsets it
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    std::string name_;
+    bool had_ = false;
+    std::string old_;
+};
+
+// chdir() for as long as the object lives.
+class ScopedCwd {
+  public:
+    explicit ScopedCwd(const std::filesystem::path& to);
+    ~ScopedCwd();
+    ScopedCwd(const ScopedCwd&) = delete;
+    ScopedCwd& operator=(const ScopedCwd&) = delete;
+
+  private:
+    std::filesystem::path old_;
+};
 
 }  // namespace pindle_test

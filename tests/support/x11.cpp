@@ -1,4 +1,4 @@
-#include "x11.h"
+#include "support/x11.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace pindle_test {
@@ -74,15 +75,19 @@ void collectViewable(Display* d, Window w, const std::string& title, const XConn
 
 }  // namespace
 
+// Through a stream rather than a chain of operator+ that starts at a literal: GCC 12 at -O3 sees
+// overlapping copies in such a chain that cannot happen (a false -Wrestrict).
 std::string toString(Rgb c) {
-    return "rgb(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) +
-           ")";
+    std::ostringstream s;
+    s << "rgb(" << int{c.r} << ", " << int{c.g} << ", " << int{c.b} << ")";
+    return s.str();
 }
 
 std::string toString(const Box& b) {
     if (b.empty()) return "(empty)";
-    return "(" + std::to_string(b.left) + ", " + std::to_string(b.top) + ") " +
-           std::to_string(b.width()) + "x" + std::to_string(b.height());
+    std::ostringstream s;
+    s << "(" << b.left << ", " << b.top << ") " << b.width() << "x" << b.height();
+    return s.str();
 }
 
 Box Image::bounds(Rgb c) const { return bounds(c, Box{0, 0, width - 1, height - 1}); }

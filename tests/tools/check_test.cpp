@@ -8,12 +8,14 @@
 #include <set>
 
 #include "media/files.h"
-#include "pack.h"
+#include "pindle-pack/pack.h"
 #include "pindle_settings.h"
-#include "tool_fixture.h"
+#include "tools/tool_fixture.h"
 
 namespace pack_test {
 namespace {
+
+constexpr pindle_test::Rgb kOrange{255, 165, 0};
 
 // Source folders holding every sound and picture Pindle asks for, and the folder they are packed
 // into. The pictures take turns at the four formats so that each gets decoded.
@@ -23,12 +25,12 @@ class DataDir {
         makeFolder(sounds());
         makeFolder(pictures());
         makeFolder(data());
-        ogg = makeOgg(dir, 440);
+        ogg = makeOgg(440);
         for (const std::string& name : pindle_pack::soundNames())
             vantor::writeFile(sound(name), ogg);
         const char* formats[] = {"png", "jpg", "gif", "bmp"};
         std::string images[4];
-        for (int i = 0; i < 4; ++i) images[i] = makePicture(dir, "orange", formats[i]);
+        for (int i = 0; i < 4; ++i) images[i] = pictureBytes(40, 30, kOrange, kOrange, formats[i]);
         int turn = 0;
         for (const std::string& word : pindle_pack::pictureWords()) {
             vantor::writeFile(pictures() + "/" + word + "." + formats[turn % 4], images[turn % 4]);
@@ -63,10 +65,9 @@ class DataDir {
         const std::string folder = innerEntry.substr(0, innerEntry.find_last_of('/') + 1);
         if (!folder.empty()) makeFolder(work / folder);
         vantor::writeFile(work / innerEntry, ogg);
-        RunOptions inWork;
-        inWork.cwd = work.path();
-        mustRun({"zip", "-q", "-P", innerPassword, name + ".dat", innerEntry}, inWork);
-        mustRun({"zip", "-q", "-P", outerPassword, data("sounds.dat"), name + ".dat"}, inWork);
+        runChecked({"zip", "-q", "-P", innerPassword, name + ".dat", innerEntry}, work.str());
+        runChecked({"zip", "-q", "-P", outerPassword, data("sounds.dat"), name + ".dat"},
+                   work.str());
     }
 
     TempDir dir;
@@ -118,9 +119,9 @@ TEST_P(Check, ListsExactlyWhatPindleCannotUse) {
     d.pack();
     if (c.afterPacking) c.afterPacking(d);
 
-    RunOptions noDisplay;
-    noDisplay.unsetDisplay = true;
-    const Outcome r = pindlePack({"check", d.data()}, noDisplay);
+    ProcessOptions noDisplay;
+    noDisplay.env["DISPLAY"] = std::nullopt;
+    const RunResult r = pindlePack({"check", d.data()}, noDisplay);
 
     EXPECT_EQ(r.status, c.listed.empty() && c.reason.empty() ? 0 : 1);
     EXPECT_EQ(r.err, "");
@@ -196,23 +197,23 @@ INSTANTIATE_TEST_SUITE_P(
                   {"sound apple"},
                   "cannot decode apple.ogg from apple.dat of DATA/sounds.dat: not Ogg Vorbis data",
                   "checked 103 sounds and 26 pictures: 1 problem"},
-        CheckCase{
-            "OggWithoutAudio",
-            [](const DataDir& d) {
-                const std::string wav = d.dir / "empty.wav";
-                mustRun({"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", wav, "trim", "0", "0"});
-                mustRun({"oggenc", "-Q", wav, "-o", d.sound("tab")});
-            },
-            nullptr,
-            {"sound tab"},
-            "cannot decode tab.ogg from tab.dat of DATA/sounds.dat: no audio in it",
-            "checked 103 sounds and 26 pictures: 1 problem"},
+        CheckCase{"OggWithoutAudio",
+                  [](const DataDir& d) {
+                      const std::string wav = d.dir / "empty.wav";
+                      runChecked({"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", wav, "trim",
+                                  "0", "0"});
+                      runChecked({"oggenc", "-Q", wav, "-o", d.sound("tab")});
+                  },
+                  nullptr,
+                  {"sound tab"},
+                  "cannot decode tab.ogg from tab.dat of DATA/sounds.dat: no audio in it",
+                  "checked 103 sounds and 26 pictures: 1 problem"},
         CheckCase{"OggDamagedInTheMiddle",
                   [](const DataDir& d) {
                       const std::string wav = d.dir / "noise.wav";
-                      mustRun({"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", wav, "synth", "2",
-                               "whitenoise"});
-                      mustRun({"oggenc", "-Q", wav, "-o", d.sound("dog")});
+                      runChecked({"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", wav, "synth",
+                                  "2", "whitenoise"});
+                      runChecked({"oggenc", "-Q", wav, "-o", d.sound("dog")});
                       std::string bytes = vantor::readFile(d.sound("dog"));
                       // Pages 0 and 1 are headers. A lost first audio page goes unnoticed by
                       // libvorbisfile (it takes the next page for the stream's start), so the
@@ -267,9 +268,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CheckDisplay, NeverConnectsToAnXServer) {
     DataDir d;
     d.pack();
-    RunOptions badDisplay;
-    badDisplay.display = ":97";
-    const Outcome r = pindlePack({"check", d.data()}, badDisplay);
+    ProcessOptions badDisplay;
+    badDisplay.env["DISPLAY"] = ":97";
+    const RunResult r = pindlePack({"check", d.data()}, badDisplay);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(lines(r.out), std::vector<std::string>{allFine});
@@ -279,20 +280,21 @@ TEST(CheckDisplay, NeverConnectsToAnXServer) {
 TEST(CheckOutput, ReportThatCannotBeWrittenFails) {
     DataDir d;
     d.pack();
-    const Outcome r =
-        run({"sh", "-c", "exec \"$0\" check \"$1\" > /dev/full", PINDLE_PACK_BIN, d.data()});
+    const RunResult r =
+        run({{"sh", "-c", "exec \"$0\" check \"$1\" > /dev/full", PINDLE_PACK_BIN, d.data()}});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "pindle-pack: cannot write to the standard output: No space left on device\n");
 }
 
 TEST(CheckFolder, MissingFolderIsBothFilesMissing) {
     TempDir dir;
-    const Outcome r = pindlePack({"check", dir / "none"});
+    const RunResult r = pindlePack({"check", dir / "none"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(lines(r.out), (std::vector<std::string>{
-                                "cannot open " + dir / "none/sounds.dat: No such file or directory",
-                                "cannot open " + dir / "none/imgs.dat: No such file or directory",
-                                "checked 0 sounds and 0 pictures: 2 problems"}));
+    EXPECT_EQ(lines(r.out),
+              (std::vector<std::string>{
+                  "cannot open " + (dir / "none/sounds.dat: No such file or directory").string(),
+                  "cannot open " + (dir / "none/imgs.dat: No such file or directory").string(),
+                  "checked 0 sounds and 0 pictures: 2 problems"}));
 }
 
 // What the report is built from, for callers of the library.

@@ -10,7 +10,7 @@
 
 #include "media/files.h"
 #include "media/picture_store.h"
-#include "tool_fixture.h"
+#include "tools/tool_fixture.h"
 
 namespace pack_test {
 namespace {
@@ -43,7 +43,7 @@ TEST_P(PackErrors, OneLineOnStderrAndTheOldFileUntouched) {
     const Expected expected = GetParam().setUp(dir);
     const std::vector<std::string> before = listFolder(dir.path());
 
-    const Outcome r = pindlePack(expected.args);
+    const RunResult r = pindlePack(expected.args);
 
     EXPECT_EQ(r.status, GetParam().status);
     EXPECT_EQ(r.out, "");
@@ -78,29 +78,32 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ErrorCase{"SoundFolderMissing", 1,
                   [](const TempDir& d) {
-                      return Expected{{"sounds", d / "none", d / "out/sounds.dat"},
-                                      {"cannot open " + d / "none: No such file or directory"}};
+                      return Expected{
+                          {"sounds", d / "none", d / "out/sounds.dat"},
+                          {"cannot open " + (d / "none: No such file or directory").string()}};
                   }},
         ErrorCase{"PictureFolderMissing", 1,
                   [](const TempDir& d) {
-                      return Expected{{"pictures", d / "none", d / "out/imgs.dat"},
-                                      {"cannot open " + d / "none: No such file or directory"}};
+                      return Expected{
+                          {"pictures", d / "none", d / "out/imgs.dat"},
+                          {"cannot open " + (d / "none: No such file or directory").string()}};
                   }},
         ErrorCase{"FolderIsAFile", 1,
                   [](const TempDir& d) {
                       vantor::writeFile(d / "file", "");
                       return Expected{{"sounds", d / "file", d / "out/sounds.dat"},
-                                      {"cannot open " + d / "file: Not a directory"}};
+                                      {"cannot open " + (d / "file: Not a directory").string()}};
                   }},
         ErrorCase{"NoOggInFolder", 1,
                   [](const TempDir& d) {
                       return sounds(d, {{"notes.txt", "x"}, {"apple.png", "x"}, {"ogg", "x"}},
-                                    {"cannot pack " + d / "s: no .ogg files in it"});
+                                    {"cannot pack " + (d / "s: no .ogg files in it").string()});
                   }},
         ErrorCase{"EmptyPictureFolder", 1,
                   [](const TempDir& d) {
-                      return pictures(d, {},
-                                      {"cannot pack " + d / "p: no .jpg .jpeg .png .gif .bmp"});
+                      return pictures(
+                          d, {},
+                          {"cannot pack " + (d / "p: no .jpg .jpeg .png .gif .bmp").string()});
                   }},
         ErrorCase{"TwoPicturesForOneWord", 1,
                   [](const TempDir& d) {
@@ -114,16 +117,17 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         ErrorCase{"DanglingLink", 1,
                   [](const TempDir& d) {
-                      Expected e =
-                          sounds(d, {{"a.ogg", "x"}},
-                                 {"cannot open " + d / "s/b.ogg: No such file or directory"});
+                      Expected e = sounds(
+                          d, {{"a.ogg", "x"}},
+                          {"cannot open " + (d / "s/b.ogg: No such file or directory").string()});
                       EXPECT_EQ(::symlink((d / "nowhere").c_str(), (d / "s/b.ogg").c_str()), 0);
                       return e;
                   }},
         ErrorCase{"FolderNamedLikeAPicture", 1,
                   [](const TempDir& d) {
-                      Expected e = pictures(d, {{"apple.png", "x"}},
-                                            {"cannot read " + d / "p/cow.png: Is a directory"});
+                      Expected e =
+                          pictures(d, {{"apple.png", "x"}},
+                                   {"cannot read " + (d / "p/cow.png: Is a directory").string()});
                       EXPECT_EQ(::mkdir((d / "p/cow.png").c_str(), 0755), 0);
                       return e;
                   }},
@@ -148,8 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const TempDir& d) {
                       makeFolder(d / "p", {{"apple.png", "x"}});
                       makeFolder(d / "imgs.dat", {});
-                      return Expected{{"pictures", d / "p", d / "imgs.dat"},
-                                      {"cannot replace " + d / "imgs.dat: Is a directory"}};
+                      return Expected{
+                          {"pictures", d / "p", d / "imgs.dat"},
+                          {"cannot replace " + (d / "imgs.dat: Is a directory").string()}};
                   }},
         ErrorCase{"NoCommand", 2, [](const TempDir&) { return usage({}); }},
         ErrorCase{"UnknownCommand", 2,
@@ -194,9 +199,9 @@ TEST_P(PackMode, FollowsTheUmask) {
         vantor::writeFile(out, oldBytes);
         ASSERT_EQ(::chmod(out.c_str(), *GetParam().oldMode), 0);
     }
-    RunOptions options;
+    ProcessOptions options;
     options.umask = GetParam().umask;
-    const Outcome r = pindlePack({"pictures", dir / "p", out}, options);
+    const RunResult r = pindlePack({"pictures", dir / "p", out}, options);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(modeOf(out), GetParam().expected) << std::oct << modeOf(out);
     EXPECT_EQ(vantor::decodePictureStore(vantor::readFile(out), out),

@@ -9,8 +9,8 @@
 #include "media/files.h"
 #include "media/picture_store.h"
 #include "media/zip.h"
-#include "pack.h"
-#include "tool_fixture.h"
+#include "pindle-pack/pack.h"
+#include "tools/tool_fixture.h"
 
 namespace pack_test {
 namespace {
@@ -24,17 +24,17 @@ class PackPictures : public ::testing::Test {
         const struct {
             const char* file;
             const char* word;
-            const char* colour;
+            pindle_test::Rgb colour;
             const char* format;
         } files[] = {
-            {"apple.png", "apple", "red", "png"},
-            {"ice-cream.JPG", "ice-cream", "pink", "jpg"},
-            {"windows2.jpeg", "windows2", "blue", "jpg"},
-            {"cow.Gif", "cow", "black", "gif"},
-            {"dog.BMP", "dog", "brown", "bmp"},
+            {"apple.png", "apple", {255, 0, 0}, "png"},
+            {"ice-cream.JPG", "ice-cream", {255, 192, 203}, "jpg"},
+            {"windows2.jpeg", "windows2", {0, 0, 255}, "jpg"},
+            {"cow.Gif", "cow", {0, 0, 0}, "gif"},
+            {"dog.BMP", "dog", {165, 42, 42}, "bmp"},
         };
         for (const auto& f : files) {
-            words[f.word] = makePicture(dir, f.colour, f.format);
+            words[f.word] = pictureBytes(40, 30, f.colour, f.colour, f.format);
             vantor::writeFile(in(f.file), words[f.word]);
         }
         vantor::writeFile(in("notes.txt"), "not a picture");
@@ -44,7 +44,7 @@ class PackPictures : public ::testing::Test {
     std::string in() const { return dir / "in"; }
     std::string in(const std::string& name) const { return in() + "/" + name; }
 
-    Outcome pack(const std::string& to) const { return pindlePack({"pictures", in(), to}); }
+    RunResult pack(const std::string& to) const { return pindlePack({"pictures", in(), to}); }
 
     TempDir dir;
     std::string out = dir / "imgs.dat";
@@ -52,7 +52,7 @@ class PackPictures : public ::testing::Test {
 };
 
 TEST_F(PackPictures, PindlesPictureStoreGetsEveryPictureUnderItsWord) {
-    Outcome r = pack(out);
+    RunResult r = pack(out);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     // decodePictureStore reads without a password: this also shows nothing is encrypted.
@@ -65,7 +65,7 @@ TEST_F(PackPictures, InfoZipUnzipReadsEveryPictureWithoutPassword) {
     ASSERT_EQ(pack(out).status, 0);
     for (const auto& [word, bytes] : words) {
         SCOPED_TRACE(word);
-        EXPECT_EQ(mustRun({"unzip", "-p", out, word}), bytes);
+        EXPECT_EQ(runChecked({"unzip", "-p", out, word}), bytes);
     }
 }
 

@@ -6,9 +6,9 @@
 
 #include "media/files.h"
 #include "media/zip.h"
-#include "pack.h"
+#include "pindle-pack/pack.h"
 #include "pindle_settings.h"
-#include "tool_fixture.h"
+#include "tools/tool_fixture.h"
 
 namespace pack_test {
 namespace {
@@ -20,7 +20,7 @@ class PackSounds : public ::testing::Test {
         // A different tone per name, so an entry holding another name's file shows.
         int hertz = 300;
         for (const char* name : {"a", "apple", "ice-cream", "f1", "7"}) {
-            sources[name] = makeOgg(dir, hertz);
+            sources[name] = makeOgg(hertz);
             vantor::writeFile(in(name + std::string(".ogg")), sources[name]);
             hertz += 110;
         }
@@ -34,7 +34,7 @@ class PackSounds : public ::testing::Test {
     std::string in() const { return dir / "in"; }
     std::string in(const std::string& name) const { return in() + "/" + name; }
 
-    Outcome pack() const { return pindlePack({"sounds", in(), out}); }
+    RunResult pack() const { return pindlePack({"sounds", in(), out}); }
 
     TempDir dir;
     std::string out = dir / "sounds.dat";
@@ -44,7 +44,7 @@ class PackSounds : public ::testing::Test {
 // Pindle's way: the entry under the outer password, opened as an archive, extracted whole under
 // the inner one.
 TEST_F(PackSounds, PindlesReaderGetsEveryOggBackUnderItsName) {
-    Outcome r = pack();
+    RunResult r = pack();
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "packed 5 sounds into " + out + "\n");
@@ -86,10 +86,11 @@ TEST_F(PackSounds, InfoZipUnzipReadsBothLayers) {
     for (const auto& [name, ogg] : sources) {
         SCOPED_TRACE(name);
         const std::string innerPath = dir / (name + ".inner.zip");
-        vantor::writeFile(innerPath, mustRun({"unzip", "-P", pindle_settings::soundArchivePassword,
-                                              "-p", out, name + ".dat"}));
-        EXPECT_EQ(mustRun({"unzip", "-P", pindle_settings::innerArchivePassword, "-p", innerPath,
-                           name + ".ogg"}),
+        vantor::writeFile(
+            innerPath, runChecked({"unzip", "-P", pindle_settings::soundArchivePassword, "-p", out,
+                                   name + ".dat"}));
+        EXPECT_EQ(runChecked({"unzip", "-P", pindle_settings::innerArchivePassword, "-p", innerPath,
+                              name + ".ogg"}),
                   ogg);
     }
 }
@@ -97,7 +98,7 @@ TEST_F(PackSounds, InfoZipUnzipReadsBothLayers) {
 // Names differing only in case are different names to Pindle, and the extension's case does not
 // reach the archive: Pindle extracts and plays NAME.ogg.
 TEST_F(PackSounds, NamesKeepTheirCaseAndTheExtensionDoesNot) {
-    const std::string upper = makeOgg(dir, 1000);
+    const std::string upper = makeOgg(1000);
     vantor::writeFile(in("A.ogg"), upper);
     vantor::writeFile(in("Up.OGG"), upper);
     ASSERT_EQ(pack().status, 0);

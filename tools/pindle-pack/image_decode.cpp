@@ -8,26 +8,16 @@
 
 #include <stdexcept>
 
+#include "media/image_handlers.h"
+
 namespace pindle_pack {
-
-namespace {
-
-// The handlers vantor::addImageHandlers gives Pindle; that function lives in the GUI library.
-void addImageHandlers() {
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_GIF)) wxImage::AddHandler(new wxGIFHandler);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP)) wxImage::AddHandler(new wxBMPHandler);
-}
-
-}  // namespace
 
 WxSession::WxSession() {
     if (!wxTheApp) {
         if (!wxInitialize()) throw std::runtime_error("cannot initialise wxWidgets");
         initialised_ = true;
     }
-    addImageHandlers();
+    vantor::addImageHandlers();
 }
 
 WxSession::~WxSession() {

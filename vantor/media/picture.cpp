@@ -23,13 +23,6 @@ std::pair<int, int> shownSize(int W, int H, int max) {
     return {scaled(W, H), max};
 }
 
-void addImageHandlers() {
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_GIF)) wxImage::AddHandler(new wxGIFHandler);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP)) wxImage::AddHandler(new wxBMPHandler);
-}
-
 void showPicture(Mywin& win, const std::string& word) {
     const std::string filepath = inFolder(resourceFolder(), word + ".jpg");
 

@@ -14,7 +14,4 @@ std::pair<int, int> shownSize(int W, int H, int max);
 // Shows the picture of `word` from imgs in the window's picture control.
 void showPicture(Mywin& win, const std::string& word);
 
-// Registers the image handlers for the formats a picture store may hold.
-void addImageHandlers();
-
 }  // namespace vantor

@@ -1,7 +1,5 @@
 #include "startup/mywin.h"
 
-#include <iostream>
-
 namespace vantor {
 
 void Mywin::closeme(wxEvent&) { Destroy(); }

@@ -1,10 +1,11 @@
+// Output a test reads back: what the code under test writes to std::cout or std::cerr.
 #pragma once
 
 #include <ostream>
 #include <sstream>
 #include <string>
 
-namespace inproc {
+namespace pindle_test {
 
 // Takes over a standard stream (std::cout, std::cerr) for as long as it lives.
 class Capture {
@@ -23,4 +24,4 @@ class Capture {
     std::streambuf* old_;
 };
 
-}  // namespace inproc
+}  // namespace pindle_test

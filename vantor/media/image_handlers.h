@@ -1,0 +1,10 @@
+// The picture formats a picture store may hold, for wxImage. Pindle and pindle-pack both use it;
+// it needs wx's core library, not a display.
+#pragma once
+
+namespace vantor {
+
+// Registers wxImage's PNG, JPEG, GIF and BMP handlers; a handler already there stays.
+void addImageHandlers();
+
+}  // namespace vantor

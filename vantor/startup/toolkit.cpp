@@ -1,0 +1,41 @@
+#include "startup/toolkit.h"
+
+#include <wx/wx.h>
+
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "media/image_handlers.h"
+
+namespace vantor {
+
+ToolkitSession::ToolkitSession() {
+    wxApp::SetInstance(new wxApp);
+    static char name[] = "Pindle";
+    static char* argv[] = {name, nullptr};
+    int argc = 1;
+    if (!wxEntryStart(argc, argv)) {
+        const char* display = std::getenv("DISPLAY");
+        throw std::runtime_error(display && *display
+                                     ? std::string("cannot open the display ") + display
+                                     : std::string("cannot open the display: DISPLAY is not set"));
+    }
+    // Whatever the toolkit still wants to report goes to the error output, never to a dialog in
+    // front of a child. The toolkit owns the new target; the old one is ours.
+    std::unique_ptr<wxLog>(wxLog::SetActiveTarget(new wxLogStderr));
+    addImageHandlers();
+}
+
+ToolkitSession::~ToolkitSession() {
+    // A start that failed halfway, or a test that left its window, still ends without a window
+    // the toolkit would tear down under its owner's feet.
+    std::vector<wxWindow*> left(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+    for (wxWindow* w : left) w->Destroy();
+    wxTheApp->ProcessIdle();  // where destroyed windows are deleted
+    wxEntryCleanup();
+}
+
+}  // namespace vantor
