@@ -77,6 +77,15 @@ class DataDir {
     static void makeFolder(const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0755), 0); }
 };
 
+// `out` encoded by oggenc from what sox's `effect` makes out of nothing: sounds that are no tone.
+void oggenc(const DataDir& d, const std::vector<std::string>& effect, const std::string& out) {
+    const std::string wav = d.dir / "sox.wav";
+    std::vector<std::string> sox{"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", wav};
+    sox.insert(sox.end(), effect.begin(), effect.end());
+    runChecked(sox);
+    runChecked({"oggenc", "-Q", wav, "-o", out});
+}
+
 struct Listed {
     std::set<std::string> names;  // "sound apple", "picture cow"
     std::vector<std::string> others;
@@ -199,10 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "checked 103 sounds and 26 pictures: 1 problem"},
         CheckCase{"OggWithoutAudio",
                   [](const DataDir& d) {
-                      const std::string wav = d.dir / "empty.wav";
-                      runChecked({"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", wav, "trim",
-                                  "0", "0"});
-                      runChecked({"oggenc", "-Q", wav, "-o", d.sound("tab")});
+                      oggenc(d, {"trim", "0", "0"}, d.sound("tab"));
                   },
                   nullptr,
                   {"sound tab"},
@@ -210,10 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "checked 103 sounds and 26 pictures: 1 problem"},
         CheckCase{"OggDamagedInTheMiddle",
                   [](const DataDir& d) {
-                      const std::string wav = d.dir / "noise.wav";
-                      runChecked({"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", wav, "synth",
-                                  "2", "whitenoise"});
-                      runChecked({"oggenc", "-Q", wav, "-o", d.sound("dog")});
+                      oggenc(d, {"synth", "2", "whitenoise"}, d.sound("dog"));
                       std::string bytes = vantor::readFile(d.sound("dog"));
                       // Pages 0 and 1 are headers. A lost first audio page goes unnoticed by
                       // libvorbisfile (it takes the next page for the stream's start), so the
