@@ -24,8 +24,10 @@ std::vector<std::string> keyboard() {
         "numbersign", "bracketleft", "bracketright", "Super_L",   "Caps_Lock",  "minus",
         "equal",      "BackSpace",   "grave",        "Tab",       "space",      "Insert",
         "KP_Add",     "KP_Subtract", "KP_Multiply",  "KP_Divide", "KP_Decimal", "KP_Enter"};
-    for (int i = 1; i <= 12; ++i) keys.push_back("F" + std::to_string(i));
-    for (int i = 0; i <= 9; ++i) keys.push_back("KP_" + std::to_string(i));
+    // Appended rather than "F" + number: GCC 12 at -O3 sees overlapping copies in a literal +
+    // string that cannot happen (a false -Wrestrict).
+    for (int i = 1; i <= 12; ++i) keys.push_back(std::string("F").append(std::to_string(i)));
+    for (int i = 0; i <= 9; ++i) keys.push_back(std::string("KP_").append(std::to_string(i)));
     for (const auto& l : letters()) keys.push_back(l);
     for (const auto& d : digits()) keys.push_back(d);
     return keys;
