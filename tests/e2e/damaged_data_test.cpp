@@ -24,8 +24,8 @@
 // - InnerNameUp ("../../x"), InnerNameAbsolute ("/etc/x"): extracted by their last part, as
 //   <res>/x, then "key a: cannot play <res>/a.ogg: ..."; nothing outside.
 // - InnerNameDotDot (".."): skipped, nothing extracted, then "key a: cannot play ...".
-// - Inner100MB (a.ogg and 100 MB of zeros, deflated to 100 kB): both extracted, the zeros as a
-//   100 MB file in the resource folder; the sound plays, no error.
+// - Inner100MB (a.ogg and 100 MB of zeros, deflated to 100 kB): a.ogg extracted, then "key a:
+//   cannot extract a.dat: cannot read zeros from <res>/zz10.ogg: larger than 64 MiB".
 // - PicturesTruncated: start-up fails: "cannot open imgs.dat: Not a zip archive".
 // - PictureNotAPicture: "key a: cannot decode the picture <res>/apple.jpg", and a's sound is not
 //   played; the next key served.
@@ -199,18 +199,15 @@ std::vector<Damage> damages() {
         {"InnerNameAbsolute", soundsWithA(innerNamed("/etc/x")), Outcome::KeyReports, "a.ogg",
          extractedAs("x")},
         {"InnerNameDotDot", soundsWithA(innerNamed("..")), Outcome::KeyReports, "a.ogg"},
+        // Past the limit: refused as declared, before a byte is inflated.
         {"Inner100MB", soundsWithA([](const fs::path& aDat) {
              zipEntries(aDat,
                         {{"a.ogg", readText(sharedData().letterTone)},
                          {"zeros", std::string(100 << 20, '\0')}},
                         kInnerPassword);
          }),
-         Outcome::Served, "",
-         [](PindleApp& app, Window) {
-             ASSERT_TRUE(app.waitForFile("zeros"));
-             EXPECT_EQ(fs::file_size(app.resourceFile("zeros")), 100u << 20);
-             EXPECT_EQ(readText(app.resourceFile("a.ogg")), readText(sharedData().letterTone));
-         }},
+         Outcome::KeyReports, "cannot read zeros from ",
+         [](PindleApp& app, Window) { EXPECT_FALSE(fs::exists(app.resourceFile("zeros"))); }},
         {"PicturesTruncated",
          [](const fs::path& work) {
              sharedSounds(work);
