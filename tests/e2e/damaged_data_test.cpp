@@ -518,9 +518,10 @@ TEST_P(DamagedDataTest, EndsAsOurRulesSayAndWritesOnlyTheResourceFolder) {
         ASSERT_TRUE(status) << "Escape did not end it";
         EXPECT_EQ(*status, 0) << describeStatus(*status) << "; stderr: " << app.process().err();
     }
-    if (fs::exists(app.resourceFolder()))
+    if (fs::exists(app.resourceFolder())) {
         for (const auto& f : fs::directory_iterator(app.resourceFolder()))
             EXPECT_NE(f.path().filename().string()[0], '.') << "left behind: " << f.path();
+    }
     std::cout << "[ observed ] resource folder: "
               << (fs::exists(app.resourceFolder()) ? listing(app.resourceFolder()) : "(none)\n");
     EXPECT_EQ(app.process().out(), "");

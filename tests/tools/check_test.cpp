@@ -9,6 +9,7 @@
 
 #include "media/files.h"
 #include "pack.h"
+#include "picture_headers.h"
 #include "pindle_settings.h"
 #include "tool_fixture.h"
 
@@ -31,7 +32,8 @@ class DataDir {
         for (int i = 0; i < 4; ++i) images[i] = makePicture(dir, "orange", formats[i]);
         int turn = 0;
         for (const std::string& word : pindle_pack::pictureWords()) {
-            vantor::replaceFile(pictures() + "/" + word + "." + formats[turn % 4], images[turn % 4]);
+            vantor::replaceFile(pictures() + "/" + word + "." + formats[turn % 4],
+                                images[turn % 4]);
             ++turn;
         }
     }
@@ -229,6 +231,17 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr,
                   {"sound dog"},
                   "cannot decode dog.ogg from dog.dat of DATA/sounds.dat: damaged",
+                  "checked 103 sounds and 26 pictures: 1 problem"},
+        // Decodable in principle, but not in good time: Pindle refuses it, so check does too.
+        CheckCase{"PictureBomb",
+                  [](const DataDir& d) {
+                      d.removePicture("cow");
+                      vantor::replaceFile(d.pictures() + "/cow.png",
+                                          pindle_test::pngHeader(20000, 20000));
+                  },
+                  nullptr,
+                  {"picture cow"},
+                  "cow from DATA/imgs.dat declares 20000x20000 pixels",
                   "checked 103 sounds and 26 pictures: 1 problem"},
         CheckCase{"PictureIsGarbage",
                   [](const DataDir& d) {
