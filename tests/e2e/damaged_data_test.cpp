@@ -17,7 +17,7 @@
 // - OggHeaderDamaged: SDL2_mixer refuses it: "key a: cannot play <res>/a.ogg: Not an Ogg Vorbis
 //   audio stream".
 // - OggFirstAudioPageDamaged (a 3 s tone with two audio pages, the first one's checksum broken):
-//   opened, but it cannot start: "key a: cannot play <res>/a.ogg: ov_time_seek: OV_EINVAL".
+//   opened, but it cannot start: "key a: cannot play <res>/a.ogg: damaged Ogg Vorbis data".
 //   A tone whose only audio page is damaged does the same.
 // - OggLastPageDamaged: opened and started; whatever the decoder makes of the damage happens in
 //   the mixer's thread, which reports nothing: no error, the next key served.
@@ -31,6 +31,22 @@
 //   played; the next key served.
 // - PictureSliver (1x20000): shown at 1x960, no error.
 // - PictureStore5000 (26 pictures and 4,974 other entries): starts and works.
+// - A FIFO or /dev/zero as a data file: "cannot open imgs.dat: Not a regular file" at once.
+// - imgs.dat over 256 MiB, or one picture over 64 MiB: start-up fails, "cannot read imgs.dat:
+//   larger than 256 MiB", "cannot read apple from imgs.dat: larger than 64 MiB".
+// - Two entries of one name: "cannot open sounds.dat: duplicate entry a.dat".
+// - An AES entry: "key a: cannot read a.dat from sounds.dat: encrypted with AES; ...".
+// - An 80 MB outer entry: "key a: cannot read a.dat from sounds.dat: larger than 64 MiB"; 200
+//   files in an inner archive: "... zz10.ogg holds more than 64 files".
+// - Pictures declaring 65535x65535 (GIF), 30000x30000 (BMP RLE8), 20000x20000 (PNG, JPEG) or
+//   nothing (BMP 0x0): "key a: <res>/apple.jpg declares 20000x20000 pixels; Pindle shows at most
+//   40 megapixels", in milliseconds; no dialog of the toolkit's.
+// - A JPEG cut short: libjpeg shows what it has; nothing on the error output.
+// - A link (to a file outside, or dangling) or a FIFO at zz10.ogg, apple.jpg or a.ogg in the
+//   resource folder: replaced; the link's target is unchanged, nothing is made through it.
+// - A resource folder that is a link, or writable by all: start-up fails, "cannot use <res>: it
+//   is a symbolic link; remove the link (rm <res>) ...", "... others may write to it; make it
+//   private (chmod 700 <res>)".
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
