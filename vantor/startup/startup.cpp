@@ -1,7 +1,10 @@
 #include "startup/startup.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <wx/app.h>
 
+#include <cerrno>
 #include <memory>
 
 #include "keys/tables.h"
@@ -14,7 +17,23 @@
 
 namespace vantor {
 
+namespace {
+
+// A program started with standard output or error closed would hand those numbers to the next
+// file it opens, the display connection among them, and its messages would go there.
+void openStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free number is `fd`, as the ones below it are open by now.
+        int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened != fd && opened >= 0) ::close(opened);
+    }
+}
+
+}  // namespace
+
 void init() {
+    openStandardDescriptors();
     o = std::make_unique<AudioOutput>();
     last = Last{"", 0};
     imgs = {};
@@ -26,7 +45,7 @@ void init() {
 
 void main() {
     zf = std::make_unique<ZipArchive>(ZipArchive::openFile("sounds.dat"));
-    imgs = decodePictureStore(readFile("imgs.dat"), "imgs.dat");
+    imgs = decodePictureStore(readFile("imgs.dat", limits::pictureStoreBytes), "imgs.dat");
     makeResourceFolder();
 
     ToolkitSession toolkit;

@@ -2,7 +2,9 @@
 
 #include <wx/wx.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -11,6 +13,23 @@
 #include "media/image_handlers.h"
 
 namespace vantor {
+
+namespace {
+
+void reportAssert(const wxString& file, int line, const wxString&, const wxString& cond,
+                  const wxString& msg) {
+    wxString text = cond + (msg.empty() ? "" : ": ") + msg;
+    text.Replace("\n", " ");
+    std::cerr << "Pindle: internal check failed: " << text << " (" << file << ":" << line << ")"
+              << std::endl;
+}
+
+void endOnSignal(int sig) {
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+}  // namespace
 
 ToolkitSession::ToolkitSession() {
     wxApp::SetInstance(new wxApp);
@@ -26,6 +45,11 @@ ToolkitSession::ToolkitSession() {
     // Whatever the toolkit still wants to report goes to the error output, never to a dialog in
     // front of a child. The toolkit owns the new target; the old one is ours.
     std::unique_ptr<wxLog>(wxLog::SetActiveTarget(new wxLogStderr));
+    // The toolkit's own checks would open a dialog in front of a child; one line will do.
+    wxSetAssertHandler(reportAssert);
+    // Handled between two events, when no temporary file is open, so none is left behind.
+    wxTheApp->SetSignalHandler(SIGTERM, endOnSignal);
+    wxTheApp->SetSignalHandler(SIGINT, endOnSignal);
     addImageHandlers();
 }
 

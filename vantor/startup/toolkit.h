@@ -7,8 +7,9 @@ namespace vantor {
 class ToolkitSession {
   public:
     // Makes the wxApp, connects to the display (throws std::runtime_error "cannot open the display
-    // ..." when there is none), sends the toolkit's messages to the error output and registers the
-    // picture formats.
+    // ..." when there is none), sends the toolkit's messages and failed checks to the error output,
+    // ends the program on SIGTERM and SIGINT between two events, and registers the picture
+    // formats.
     ToolkitSession();
     // Destroys any window still open, then shuts the toolkit down.
     ~ToolkitSession();
