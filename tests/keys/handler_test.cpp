@@ -43,7 +43,6 @@ struct Shown {
 const std::map<std::string, Shown> shown{
     {"apple", {960, 640}}, {"butterfly", {640, 960}}, {"cow", {960, 960}}};
 
-constexpr int full = MIX_MAX_VOLUME;
 constexpr int half = MIX_MAX_VOLUME / 2;
 
 const char* const redLines = "red\nrgb(255, 0, 0)\n";
