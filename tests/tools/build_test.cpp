@@ -305,6 +305,24 @@ TEST_F(Build, IgnoresWhatItCannotUseAndKeepsTheDefault) {
     EXPECT_EQ(snapshot(dir / "data/own"), own);
 }
 
+// A sounds.dat a parent put into the data folder themselves is theirs: it is not replaced.
+TEST_F(Build, NeverReplacesADataFileItDidNotMake) {
+    vantor::writeFile(data("sounds.dat"), "a parent's own sounds.dat");
+    const Outcome r = build();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(hasLine(r.err, data("sounds.dat") + " was not made by pindle-pack build")) << r.err;
+    EXPECT_EQ(vantor::readFile(data("sounds.dat")), "a parent's own sounds.dat");
+    EXPECT_FALSE(exists(data("imgs.dat")));
+
+    // Moved away, the next build makes both, and replaces them from then on.
+    ASSERT_EQ(::rename(data("sounds.dat").c_str(), (dir / "mine.dat").c_str()), 0);
+    ASSERT_EQ(build().status, 0);
+    record(sounds("a.wav"), 660);
+    const Outcome again = build();
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(soundOf(data("sounds.dat"), "a"), vantor::readFile(dir / "defaults/sounds/a.ogg"));
+}
+
 // Which name a file answers, and the fix for one that answers none.
 TEST(OwnNames, TellsThePlainMistakes) {
     using pindle_pack::OwnKind;

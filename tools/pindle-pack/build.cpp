@@ -111,6 +111,23 @@ BuildOutcome buildDataFolder(const std::string& defaults, const std::string& dat
         if (!report.empty()) return {report, false};
     }
 
+    // sounds.dat and imgs.dat are ours to replace only when we made them (or make-default-data's
+    // older layout did, in a folder with recipes/): one a parent put there is never overwritten.
+    const std::string previous = readOr(stateFile, "");
+    for (const auto& [label, path] :
+         {std::pair{"out sounds", soundsOut}, {"out pictures", picturesOut}}) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 ||
+            previous.find(statLine(label, path)) != std::string::npos ||
+            ::stat((data + "/recipes").c_str(), &st) == 0)
+            continue;
+        throw std::runtime_error(
+            path + " was not made by pindle-pack build, so it may be yours: move it out of " +
+            data +
+            " (your own sounds belong in own/sounds/, your own pictures in own/pictures/) "
+            "and start again");
+    }
+
     double level = 0;
     bool levelKnown = false;
     const std::function<double()> ownLevel = [&] {
