@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "data_file.h"
+#include "media/fetch.h"
 #include "media/files.h"
 #include "media/zip.h"
 #include "pindle_settings.h"
@@ -26,8 +27,8 @@ zip_int32_t pictureMethod(const SourceFile& file) {
 void packSoundEntries(const std::map<std::string, std::string>& sounds, const std::string& out) {
     ZipWriter outer(out);
     for (const auto& [name, bytes] : sounds) {
-        const std::string oggName = name + ".ogg";
-        const std::string entry = name + ".dat";
+        const std::string entry = vantor::entryName(vantor::soundPath(name));
+        const std::string oggName = vantor::soundFileName(entry);
         // Pindle extracts the inner entry under its last path component.
         if (vantor::extractedName(oggName) != oggName)
             throw std::runtime_error("cannot pack the sound " + name +
@@ -55,10 +56,12 @@ std::vector<std::string> packSounds(const std::string& folder, const std::string
     std::map<std::string, std::string> sounds;
     std::vector<std::string> names;
     for (const auto& [name, file] : files) {
-        if (vantor::extractedName(name + ".ogg") != name + ".ogg")
+        const std::string oggName =
+            vantor::soundFileName(vantor::entryName(vantor::soundPath(name)));
+        if (vantor::extractedName(oggName) != oggName)
             throw std::runtime_error("cannot pack " + file.path +
                                      ": Pindle would extract it under another name");
-        sounds[name] = vantor::readFile(file.path);
+        sounds[name] = vantor::readFile(file.path, vantor::limits::entryBytes);
         names.push_back(name);
     }
     packSoundEntries(sounds, out);
@@ -71,8 +74,8 @@ std::vector<std::string> packPictures(const std::string& folder, const std::stri
     std::map<std::string, PictureEntry> pictures;
     std::vector<std::string> words;
     for (const auto& [word, file] : files) {
-        pictures[word] = {vantor::readFile(file.path), modificationTime(file.path),
-                          pictureMethod(file) == ZIP_CM_DEFLATE};
+        pictures[word] = {vantor::readFile(file.path, vantor::limits::entryBytes),
+                          modificationTime(file.path), pictureMethod(file) == ZIP_CM_DEFLATE};
         words.push_back(word);
     }
     packPictureEntries(pictures, out);

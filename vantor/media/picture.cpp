@@ -2,11 +2,13 @@
 
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/wfstream.h>
 
 #include <algorithm>
 #include <stdexcept>
 
 #include "media/files.h"
+#include "media/picture_size.h"
 #include "startup/folders.h"
 #include "startup/mywin.h"
 #include "startup/state.h"
@@ -30,22 +32,40 @@ void addImageHandlers() {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP)) wxImage::AddHandler(new wxBMPHandler);
 }
 
+namespace {
+
+// The file's picture, or a picture that is not IsOk(). The handlers are asked not to be verbose:
+// otherwise libjpeg and libpng print their own warnings about damaged data on the error output.
+wxImage loadPicture(const std::string& path) {
+    wxLogNull quiet;
+    wxFileInputStream in(path);
+    wxImage img;
+    if (!in.IsOk()) return img;
+    for (auto node = wxImage::GetHandlers().GetFirst(); node; node = node->GetNext()) {
+        auto* handler = static_cast<wxImageHandler*>(node->GetData());
+        if (!handler->CanRead(in)) continue;
+        if (!handler->LoadFile(&img, in, false)) img = wxImage();
+        break;
+    }
+    return img;
+}
+
+}  // namespace
+
 void showPicture(Mywin& win, const std::string& word) {
     const std::string filepath = inFolder(resourceFolder(), word + ".jpg");
 
-    // Emptied before the look-up: a word with no picture leaves an empty scratch file, not a
-    // stale one.
-    OutFile f(filepath);
     auto entry = imgs.find(word);
-    if (entry == imgs.end()) throw std::runtime_error("no picture for " + word + " in imgs.dat");
-    f.write(entry->second);
-    f.close();
-
-    wxImage img;
-    {
-        wxLogNull quiet;  // wx would report a bad picture in a dialog; we report it ourselves
-        img.LoadFile(filepath, wxBITMAP_TYPE_ANY);
+    if (entry == imgs.end()) {
+        // Emptied all the same: a word with no picture leaves an empty scratch file, not a
+        // stale one.
+        replaceFile(filepath, "");
+        throw std::runtime_error("no picture for " + word + " in imgs.dat");
     }
+    replaceFile(filepath, entry->second);
+    checkDeclaredSize(entry->second, filepath);
+
+    wxImage img = loadPicture(filepath);
     if (!img.IsOk()) throw std::runtime_error("cannot decode the picture " + filepath);
 
     const int W = img.GetWidth();
