@@ -19,6 +19,7 @@
 #include "own_files.h"
 #include "pack.h"
 #include "pindle_settings.h"
+#include "temp_dir.h"
 #include "tool_fixture.h"
 
 namespace pack_test {
@@ -106,13 +107,13 @@ class Build : public ::testing::Test {
             ASSERT_EQ(::mkdir((dir / folder).c_str(), 0755), 0);
         const std::string tone = makeOgg(dir, 440, 0.8);
         for (const std::string& name : pindle_pack::soundNames())
-            vantor::writeFile(dir / ("defaults/sounds/" + name + ".ogg"), tone);
+            pindle_test::writeText(dir / ("defaults/sounds/" + name + ".ogg"), tone);
         mustRun({"convert", "-size", "960x960", "xc:grey60", "-quality", "90", "-sampling-factor",
                  "4:2:0", dir / "defaults/pictures/x.jpg"});
         const std::string grey = vantor::readFile(dir / "defaults/pictures/x.jpg");
         ::unlink((dir / "defaults/pictures/x.jpg").c_str());
         for (const std::string& word : pindle_pack::pictureWords())
-            vantor::writeFile(dir / ("defaults/pictures/" + word + ".jpg"), grey);
+            pindle_test::writeText(dir / ("defaults/pictures/" + word + ".jpg"), grey);
     }
 
     std::string sounds(const std::string& f) const { return dir / ("data/own/sounds/" + f); }
@@ -190,7 +191,7 @@ TEST_F(Build, LaysAParentsFilesOverTheDefaultsAndSaysWhatItDidWithEach) {
         SCOPED_TRACE(name);
         const std::string ogg = soundOf(data("sounds.dat"), name);
         EXPECT_NE(ogg, defaultTone);
-        vantor::writeFile(dir / "make/out.ogg", ogg);
+        pindle_test::writeText(dir / "make/out.ogg", ogg);
         EXPECT_EQ(mustRun({"soxi", "-t", dir / "make/out.ogg"}), "vorbis\n");
         const std::vector<float> s = samples(dir, dir / "make/out.ogg");
         const double seconds = double(s.size()) / 48000;
@@ -213,7 +214,7 @@ TEST_F(Build, LaysAParentsFilesOverTheDefaultsAndSaysWhatItDidWithEach) {
     for (const auto& [word, size] :
          std::map<std::string, std::pair<int, int>>{{"apple", {960, 640}}, {"cow", {960, 640}}}) {
         SCOPED_TRACE(word);
-        vantor::writeFile(dir / "make/shown", shown.at(word));
+        pindle_test::writeText(dir / "make/shown", shown.at(word));
         const Geometry g = identify(dir / "make/shown");
         EXPECT_EQ(g.format, "JPEG");
         EXPECT_EQ(std::pair(g.width, g.height), size);
@@ -222,7 +223,7 @@ TEST_F(Build, LaysAParentsFilesOverTheDefaultsAndSaysWhatItDidWithEach) {
         EXPECT_LT(shown.at(word).size(), 300'000u);
     }
     // The transparent parts of the WebP are on white.
-    vantor::writeFile(dir / "make/shown.jpg", shown.at("apple"));
+    pindle_test::writeText(dir / "make/shown.jpg", shown.at("apple"));
     const std::string corner =
         mustRun({"convert", dir / "make/shown.jpg", "-crop", "1x1+480+320", "-format",
                  "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]", "info:"});
@@ -276,14 +277,14 @@ TEST_F(Build, RedoesOnlyWhatChanged) {
 TEST_F(Build, IgnoresWhatItCannotUseAndKeepsTheDefault) {
     mustRun({"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", sounds("d.wav"), "synth", "8",
              "sine", "300"});
-    vantor::writeFile(sounds("e.mp3"), "ID3 this is no mp3 at all");
-    vantor::writeFile(sounds("f.m4a"), "AAC");
-    vantor::writeFile(sounds("hello.wav"), "");
+    pindle_test::writeText(sounds("e.mp3"), "ID3 this is no mp3 at all");
+    pindle_test::writeText(sounds("f.m4a"), "AAC");
+    pindle_test::writeText(sounds("hello.wav"), "");
     ASSERT_EQ(::mkfifo(sounds("g.wav").c_str(), 0644), 0);
     ASSERT_EQ(::mkdir(sounds("old").c_str(), 0755), 0);
-    vantor::writeFile(pictures("h.png"), "");
-    vantor::writeFile(pictures("dog.png"), "\x89PNG\r\n\x1a\n broken");
-    vantor::writeFile(pictures("apple.wav"), "");
+    pindle_test::writeText(pictures("h.png"), "");
+    pindle_test::writeText(pictures("dog.png"), "\x89PNG\r\n\x1a\n broken");
+    pindle_test::writeText(pictures("apple.wav"), "");
     const auto own = snapshot(dir / "data/own");
 
     const Outcome r = build();
@@ -307,7 +308,7 @@ TEST_F(Build, IgnoresWhatItCannotUseAndKeepsTheDefault) {
 
 // A sounds.dat a parent put into the data folder themselves is theirs: it is not replaced.
 TEST_F(Build, NeverReplacesADataFileItDidNotMake) {
-    vantor::writeFile(data("sounds.dat"), "a parent's own sounds.dat");
+    pindle_test::writeText(data("sounds.dat"), "a parent's own sounds.dat");
     const Outcome r = build();
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(hasLine(r.err, data("sounds.dat") + " was not made by pindle-pack build")) << r.err;
