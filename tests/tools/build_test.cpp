@@ -237,6 +237,17 @@ TEST_F(Build, LaysAParentsFilesOverTheDefaultsAndSaysWhatItDidWithEach) {
                              "a.wav: the letter a", "c.wav: ignored, it is silent"})
         EXPECT_TRUE(hasLine(checked.out, line)) << line << " in\n" << checked.out;
     EXPECT_EQ(snapshot(dir / "data/own"), own);
+
+    // And on a folder of recordings and pictures that is not anywhere yet, each by its extension.
+    ASSERT_EQ(::mkdir((dir / "loose").c_str(), 0755), 0);
+    ASSERT_EQ(::rename(sounds("a.wav").c_str(), (dir / "loose/a.wav").c_str()), 0);
+    ASSERT_EQ(::rename(pictures("apple.webp").c_str(), (dir / "loose/Apple.webp").c_str()), 0);
+    const Outcome loose = pindlePack({"check", dir / "loose"});
+    EXPECT_EQ(loose.status, 1);
+    EXPECT_EQ(loose.out,
+              "Apple.webp: names are lower case; rename it apple.webp\n"
+              "a.wav: the letter a\n"
+              "1 own sound and 0 own pictures (1 file ignored, see above)\n");
 }
 
 TEST_F(Build, RedoesOnlyWhatChanged) {
