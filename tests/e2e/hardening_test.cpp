@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 
 #include "fixtures.h"
 #include "keys.h"
@@ -55,6 +57,28 @@ TEST_F(HardeningTest, LeftWindowsKeySpeaksWindows) {
         << "stderr: " << app.process().err();
     EXPECT_FALSE(fs::exists(app.resourceFile("alt.ogg")));
     EXPECT_EQ(app.process().err(), "");
+}
+
+// Stopped while keys pour in, Pindle ends between two of them: no temporary file stays behind.
+TEST_F(HardeningTest, SignalsMidBurstLeaveNoTemporaryFile) {
+    KeyboardReset reset;  // the typing is cut off, maybe with a key down
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        PindleApp app(work.path());
+        ASSERT_NE(app.waitForWindow(15s * kSlack), 0u);
+        std::vector<std::string> argv{"xdotool", "key", "--delay", "1"};
+        for (int i = 0; i < 100; ++i)
+            for (const char* k : {"a", "b", "1", "space"}) argv.push_back(k);
+        Process typing(ProcessOptions{argv, {}, {}});
+        ASSERT_TRUE(app.waitForFile("b.ogg", fs::file_time_type::min(), 10s * kSlack));
+        app.process().signal(sig);
+        std::optional<int> status = app.waitForExit(10s * kSlack);
+        ASSERT_TRUE(status) << "still running after the signal";
+        EXPECT_EQ(*status, -sig) << describeStatus(*status);
+        typing.kill();
+        for (const auto& f : fs::directory_iterator(app.resourceFolder()))
+            EXPECT_NE(f.path().filename().string()[0], '.') << "left behind: " << f.path();
+    }
 }
 
 std::vector<std::string> burst() {

@@ -85,6 +85,8 @@ TEST(DeclaredSize, ReadFromEachFormatsHeader) {
     const HeaderRow rows[] = {
         {"png", pngHeader(1200, 800), {{1200, 800}}},
         {"png bomb", pngHeader(20000, 20000), {{20000, 20000}}},
+        // The product does not fit in 64 bits.
+        {"png of the largest size", pngHeader(0xFFFFFFFF, 0xFFFFFFFE), {{0xFFFFFFFF, 0xFFFFFFFE}}},
         {"png cut short", pngHeader(1200, 800).substr(0, 20), std::nullopt},
         {"baseline jpeg", jpegHeader(960, 640, 0xC0), {{960, 640}}},
         {"progressive jpeg", jpegHeader(20000, 20000, 0xC2), {{20000, 20000}}},
@@ -119,6 +121,7 @@ TEST(DeclaredSize, FortyMegapixelsAndNoMore) {
          "a.png declares 8001x5000 pixels; Pindle shows at most 40 megapixels"},
         {gifWithFrame(10, 10, 65535, 65535), "a.png declares 65535x65535 pixels"},
         {bmpHeader(0, 0), "a.png declares a picture without pixels"},
+        {pngHeader(0xFFFFFFFF, 0xFFFFFFFF), "a.png declares 4294967295x4294967295 pixels"},
     };
     for (const auto& [bytes, message] : refused) {
         try {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 
 #include "media/limits.h"
@@ -30,9 +31,16 @@ class Bytes {
     const std::string& s_;
 };
 
+// w x h, saturating: a PNG header can declare 4294967295 by 4294967295.
+long long area(long long w, long long h) {
+    if (w <= 0 || h <= 0) return 0;
+    constexpr long long most = std::numeric_limits<long long>::max();
+    return w > most / h ? most : w * h;
+}
+
 void takeLarger(DeclaredSize& size, long long w, long long h) {
     if (w <= 0 || h <= 0) size.empty = true;
-    if (w * h > size.width * size.height) size = {w, h, size.empty};
+    if (area(w, h) > area(size.width, size.height)) size = {w, h, size.empty};
 }
 
 std::optional<DeclaredSize> png(const Bytes& b) {
@@ -138,7 +146,7 @@ void checkDeclaredSize(const std::string& bytes, const std::string& name) {
     if (!size) return;
     const std::string dims = std::to_string(size->width) + "x" + std::to_string(size->height);
     if (size->empty) throw std::runtime_error(name + " declares a picture without pixels");
-    if (size->width * size->height > limits::picturePixels)
+    if (area(size->width, size->height) > limits::picturePixels)
         throw std::runtime_error(name + " declares " + dims + " pixels; Pindle shows at most " +
                                  std::to_string(limits::picturePixels / 1'000'000) + " megapixels");
 }
