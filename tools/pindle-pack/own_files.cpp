@@ -188,7 +188,8 @@ class Converter {
 
 void addFolder(const std::string& folder, std::optional<OwnKind> only, Converter& converter,
                OwnResult& result) {
-    std::map<std::string, std::string> taken;  // name -> file name, per kind
+    // name -> the file that gives it, per kind
+    std::map<std::string, std::string> takenSounds;
     std::map<std::string, std::string> takenPictures;
     for (const Listed& e : list(folder)) {
         std::optional<OwnKind> kind;
@@ -205,14 +206,10 @@ void addFolder(const std::string& folder, std::optional<OwnKind> only, Converter
             continue;
         }
         if (!kind) {
-            if (only == OwnKind::Picture)
-                ignore("Pindle does not read " +
-                       (ext.empty() ? "files without an extension" : ext + " files") +
-                       "; save it as JPEG or PNG");
-            else
-                ignore("Pindle does not read " +
-                       (ext.empty() ? "files without an extension" : ext + " files") +
-                       "; save it as WAV, FLAC, Ogg, Opus or MP3");
+            ignore("Pindle does not read " +
+                   (ext.empty() ? "files without an extension" : ext + " files") +
+                   (only == OwnKind::Picture ? "; save it as JPEG or PNG"
+                                             : "; save it as WAV, FLAC, Ogg, Opus or MP3"));
             continue;
         }
         if (only && *kind != *only) {
@@ -226,7 +223,7 @@ void addFolder(const std::string& folder, std::optional<OwnKind> only, Converter
             ++result.ignored;
             continue;
         }
-        auto& seen = *kind == OwnKind::Sound ? taken : takenPictures;
+        auto& seen = *kind == OwnKind::Sound ? takenSounds : takenPictures;
         auto [it, added] = seen.try_emplace(*naming.name, e.fileName);
         if (!added) {
             ignore(it->second + " is already " + describe(*naming.name, *kind) +
