@@ -208,7 +208,7 @@ TEST(DebianPackage, InstallsAndRemovesWithApt) {
                                 std::chrono::seconds(600));
     };
     if (pindle_test::run({{"dpkg", "-s", "pindle"}, {}, {}}).status == 0) {
-        ASSERT_EQ(apt({"remove", "pindle"}).status, 0) << "a pindle package was already installed";
+        ASSERT_EQ(apt({"purge", "pindle"}).status, 0) << "a pindle package was already installed";
     }
     pindle_test::TempDir dir("pindle-deb");
     const pindle_test::RunResult packed = pindle_test::run(
@@ -242,6 +242,8 @@ TEST(DebianPackage, InstallsAndRemovesWithApt) {
     EXPECT_EQ(removed.status, 0) << removed.out << removed.err;
     EXPECT_FALSE(fs::exists("/usr/bin/pindle"));
     EXPECT_FALSE(fs::exists("/usr/share/pindle/default"));
+    // dpkg still lists a removed package (its maintainer scripts); leave no trace of it.
+    EXPECT_EQ(apt({"purge", "pindle"}).status, 0);
 }
 
 }  // namespace
