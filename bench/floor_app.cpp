@@ -21,7 +21,8 @@ struct MusicFree {
 
 class FloorFrame : public wxFrame {
   public:
-    explicit FloorFrame(Mix_Music* music) : wxFrame(nullptr, wxID_ANY, "Latency floor"), music_(music) {
+    explicit FloorFrame(Mix_Music* music)
+        : wxFrame(nullptr, wxID_ANY, "Latency floor"), music_(music) {
         auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
         panel->Bind(wxEVT_KEY_DOWN, &FloorFrame::onKey, this);
         panel->SetFocus();
@@ -47,8 +48,7 @@ class FloorApp : public wxApp {
             std::cerr << "usage: floor_app SOUND.ogg [CHUNK_FRAMES]\n";
             return false;
         }
-        const int chunk =
-            argc > 2 ? std::atoi(argv[2].c_str()) : vantor::AudioOutput::chunkFrames;
+        const int chunk = argc > 2 ? std::atoi(argv[2].c_str()) : vantor::AudioOutput::chunkFrames;
         try {
             audio_ = std::make_unique<vantor::AudioOutput>(chunk);
         } catch (const std::exception& e) {

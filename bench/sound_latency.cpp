@@ -4,9 +4,15 @@
 // recorded continuous tone (underruns: the server fills a starved stream with silence).
 //
 //   sound_latency keys LABEL once|twice COUNT KEY[,KEY...]
-//       COUNT measured keys, the KEY list in turn, after one unmeasured key. Before each key the monitor has been silent for
-//       half a second. "twice": each key is typed once unmeasured first (Pindle's same letter
-//       again). Prints LABEL, median, p90 and every figure.
+//       COUNT measured keys, the KEY list in turn, after one unmeasured key. Before each key the
+//       monitor has been silent for half a second. "twice": each key is typed once unmeasured first
+//       (Pindle's same letter again). Prints a table row: LABEL, median, p90, their ratio, keys
+//       heard, keys unheard. With $SOUND_LATENCY_OUT set, also appends the figures to the file
+//       LABEL in that folder.
+//   sound_latency summary DIR LABEL...
+//       one row for each LABEL from all the figures kept in DIR.
+//   sound_latency warm KEY[,KEY...]
+//       each KEY once, unmeasured, after half a second of silence.
 //   sound_latency gaps SECONDS
 //       records SECONDS, then reports the tone's length and every gap longer than 0.5 ms in it.
 //
@@ -23,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
@@ -62,14 +69,18 @@ class Recorder {
         pa_simple_free(pa_);
     }
 
-    Clock::time_point lastLoud() const { return Clock::time_point(Clock::duration(lastLoud_.load())); }
+    Clock::time_point lastLoud() const {
+        return Clock::time_point(Clock::duration(lastLoud_.load()));
+    }
     // From now on, the arrival of the first audible block is noted.
     void arm() {
         first_ = 0;
         armedAt_ = Clock::now().time_since_epoch().count();
     }
     bool heard() const { return first_.load() != 0; }
-    Clock::time_point firstLoud() const { return Clock::time_point(Clock::duration(first_.load())); }
+    Clock::time_point firstLoud() const {
+        return Clock::time_point(Clock::duration(first_.load()));
+    }
     std::vector<int16_t> samples() {
         std::lock_guard<std::mutex> lock(mutex_);
         return samples_;
@@ -158,6 +169,22 @@ double quantile(std::vector<double> v, double q) {
     return v[std::clamp<size_t>(i, 1, v.size()) - 1];
 }
 
+// Appends one figure a line to the file `label` in $SOUND_LATENCY_OUT, when set, so that rounds
+// of the same case can be summed up by `summary`.
+void keep(const std::string& label, const std::vector<double>& t) {
+    const char* dir = std::getenv("SOUND_LATENCY_OUT");
+    if (!dir) return;
+    std::ofstream out(std::string(dir) + "/" + label, std::ios::app);
+    for (double x : t) out << x << '\n';
+}
+
+void report(const std::string& label, const std::vector<double>& t, int missed) {
+    const double median = quantile(t, 0.5), p90 = quantile(t, 0.9);
+    std::printf("| %-36s | %6.1f ms | %6.1f ms | %4.2f | %3zu | %d |\n", label.c_str(), median, p90,
+                p90 / median, t.size(), missed);
+    std::fflush(stdout);
+}
+
 int keys(const std::string& label, bool twice, int count, const std::vector<std::string>& names) {
     Recorder rec(false);
     Keyboard kb;
@@ -190,17 +217,44 @@ int keys(const std::string& label, bool twice, int count, const std::vector<std:
         }
         t.push_back(ms(rec.firstLoud() - start));
     }
+    keep(label, t);
     if (t.empty()) {
-        std::printf("%-40s no sound heard for any of %d keys\n", label.c_str(), count);
+        std::printf("%s: no sound heard for any of %d keys\n", label.c_str(), count);
         return 1;
     }
-    std::printf("%-40s median %6.1f ms  p90 %6.1f ms  p90/median %.2f  (n=%zu, silent %d)\n",
-                label.c_str(), quantile(t, 0.5), quantile(t, 0.9),
-                quantile(t, 0.9) / quantile(t, 0.5), t.size(), missed);
-    std::printf("  all:");
-    for (double x : t) std::printf(" %.1f", x);
-    std::printf("\n");
-    std::fflush(stdout);
+    report(label, t, missed);
+    return 0;
+}
+
+// Each key once, unmeasured, with the monitor silent before it.
+int warm(const std::vector<std::string>& names) {
+    Recorder rec(false);
+    Keyboard kb;
+    for (const std::string& name : names) {
+        if (!waitForSilence(rec)) throw std::runtime_error("the sound never stops");
+        const KeyCode c = kb.code(name);
+        kb.down(c);
+        kb.up(c);
+        std::this_thread::sleep_for(100ms);
+    }
+    waitForSilence(rec);
+    return 0;
+}
+
+// The rounds of each case kept in `dir`, one row each, in the order given.
+int summary(const std::string& dir, const std::vector<std::string>& labels) {
+    std::printf(
+        "| case | median | p90 | p90/median | keys | silent |\n|---|---|---|---|---|---|\n");
+    for (const std::string& label : labels) {
+        std::ifstream in(dir + "/" + label);
+        std::vector<double> t;
+        for (double x; in >> x;) t.push_back(x);
+        if (t.empty()) {
+            std::printf("| %-36s | no figures |\n", label.c_str());
+            continue;
+        }
+        report(label, t, 0);
+    }
     return 0;
 }
 
@@ -249,11 +303,17 @@ int main(int argc, char** argv) {
     try {
         const std::string mode = argc > 1 ? argv[1] : "";
         if (mode == "keys" && argc == 6)
-            return keys(argv[2], std::string(argv[3]) == "twice", std::atoi(argv[4]), split(argv[5]));
+            return keys(argv[2], std::string(argv[3]) == "twice", std::atoi(argv[4]),
+                        split(argv[5]));
+        if (mode == "warm" && argc == 3) return warm(split(argv[2]));
         if (mode == "gaps" && argc == 3) return gaps(std::atof(argv[2]));
+        if (mode == "summary" && argc > 2)
+            return summary(argv[2], std::vector<std::string>(argv + 3, argv + argc));
         std::fprintf(stderr,
                      "usage: sound_latency keys LABEL once|twice COUNT KEY[,KEY...]\n"
-                     "       sound_latency gaps SECONDS\n");
+                     "       sound_latency warm KEY[,KEY...]\n"
+                     "       sound_latency gaps SECONDS\n"
+                     "       sound_latency summary DIR LABEL...\n");
         return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sound_latency: %s\n", e.what());

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "media/files.h"
+#include "media/picture_cache.h"
 #include "startup/folders.h"
 #include "startup/mywin.h"
 #include "startup/state.h"
@@ -22,6 +23,15 @@ std::pair<int, int> shownSize(int W, int H, int max) {
     if (W > H) return {max, scaled(H, W)};
     return {scaled(W, H), max};
 }
+
+namespace {
+
+void display(Mywin& win, const wxImage& img) {
+    win.imageCtrl->SetBitmap(wxBitmap(img));
+    win.panel->Refresh();
+}
+
+}  // namespace
 
 void addImageHandlers() {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
@@ -41,6 +51,11 @@ void showPicture(Mywin& win, const std::string& word) {
     f.write(entry->second);
     f.close();
 
+    if (auto kept = shownPictures().find(word, entry->second, win.PhotoMaxSize)) {
+        display(win, *kept);
+        return;
+    }
+
     wxImage img;
     {
         wxLogNull quiet;  // wx would report a bad picture in a dialog; we report it ourselves
@@ -53,8 +68,8 @@ void showPicture(Mywin& win, const std::string& word) {
     const auto [NewW, NewH] = shownSize(W, H, win.PhotoMaxSize);
     // A picture already at its shown size (the default set's are) would only be copied.
     if (NewW != W || NewH != H) img = img.Scale(NewW, NewH);
-    win.imageCtrl->SetBitmap(wxBitmap(img));
-    win.panel->Refresh();
+    shownPictures().keep(word, entry->second, win.PhotoMaxSize, img);
+    display(win, img);
 }
 
 }  // namespace vantor
