@@ -60,6 +60,9 @@ std::optional<wxImage> PictureCache::find(const std::string& word, const std::st
 void PictureCache::keep(const std::string& word, const std::string& bytes, int maxSize,
                         const wxImage& shown) {
     if (!shown.IsOk()) return;
+    // Keys that come faster than the toolkit goes idle (a toddler mashing) would pile up whole
+    // pictures here: the one before is compressed now instead.
+    if (!waiting_.empty()) compressWaiting();
     waiting_.push_back({word, bytes, maxSize, shown});
     if (!wxTheApp) {
         compressWaiting();

@@ -28,7 +28,8 @@ class PictureCache {
     std::optional<wxImage> find(const std::string& word, const std::string& bytes, int maxSize);
 
     // Keeps a picture just decoded and shown. It is compressed later, once the toolkit is idle
-    // (the key's sound has started by then); until then it is kept as it is.
+    // (the key's sound has started by then), or at the next picture kept; until then it is kept
+    // as it is.
     void keep(const std::string& word, const std::string& bytes, int maxSize, const wxImage& shown);
 
     // Compresses the pictures kept since the last call (the toolkit calls it after the key).
