@@ -31,7 +31,7 @@ void emptyFolder(const std::string& folder) {
     if (!d) std::abort();
     while (dirent* e = ::readdir(d)) {
         std::string name = e->d_name;
-        if (name != "." && name != "..") ::unlink((folder + "/" + name).c_str());
+        if (name != "." && name != "..") ::unlink(vantor::inFolder(folder, name).c_str());
     }
     ::closedir(d);
 }
@@ -54,9 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     emptyFolder(folder);
     try {
-        vantor::writeFile(folder + "/zz10.ogg", bytes);
-        vantor::extractAll(vantor::ZipArchive::openFile(folder + "/zz10.ogg"),
-                           pindle_settings::innerArchivePassword, folder);
+        vantor::forEachInnerFile(bytes, "zz10.ogg", [&](const std::string& name, std::string b) {
+            vantor::replaceFile(vantor::inFolder(folder, name), b);
+        });
     } catch (const std::exception&) {
     }
     return 0;

@@ -97,7 +97,7 @@ std::vector<int16_t> decode(const std::string& ogg) {
     pindle_test::TempDir dir("pindle-sound");
     const std::string in = (dir / "sound.ogg").string();
     const std::string out = (dir / "sound.raw").string();
-    vantor::writeFile(in, ogg);
+    vantor::replaceFile(in, ogg);
     pindle_test::runChecked({"sox", in, "-t", "raw", "-r", std::to_string(rate), "-e", "signed",
                              "-b", "16", "-c", "1", out});
     const std::string bytes = vantor::readFile(out);

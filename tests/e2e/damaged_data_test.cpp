@@ -17,27 +17,45 @@
 // - OggHeaderDamaged: SDL2_mixer refuses it: "key a: cannot play <res>/a.ogg: Not an Ogg Vorbis
 //   audio stream".
 // - OggFirstAudioPageDamaged (a 3 s tone with two audio pages, the first one's checksum broken):
-//   opened, but it cannot start: "key a: cannot play <res>/a.ogg: ov_time_seek: OV_EINVAL".
+//   opened, but it cannot start: "key a: cannot play <res>/a.ogg: damaged Ogg Vorbis data".
 //   A tone whose only audio page is damaged does the same.
 // - OggLastPageDamaged: opened and started; whatever the decoder makes of the damage happens in
 //   the mixer's thread, which reports nothing: no error, the next key served.
 // - InnerNameUp ("../../x"), InnerNameAbsolute ("/etc/x"): extracted by their last part, as
 //   <res>/x, then "key a: cannot play <res>/a.ogg: ..."; nothing outside.
 // - InnerNameDotDot (".."): skipped, nothing extracted, then "key a: cannot play ...".
-// - Inner100MB (a.ogg and 100 MB of zeros, deflated to 100 kB): both extracted, the zeros as a
-//   100 MB file in the resource folder; the sound plays, no error.
+// - Inner100MB (a.ogg and 100 MB of zeros, deflated to 100 kB): a.ogg extracted, then "key a:
+//   cannot extract a.dat: cannot read zeros from <res>/zz10.ogg: larger than 64 MiB".
 // - PicturesTruncated: start-up fails: "cannot open imgs.dat: Not a zip archive".
 // - PictureNotAPicture: "key a: cannot decode the picture <res>/apple.jpg", and a's sound is not
 //   played; the next key served.
 // - PictureSliver (1x20000): shown at 1x960, no error.
 // - PictureStore5000 (26 pictures and 4,974 other entries): starts and works.
+// - A FIFO or /dev/zero as a data file: "cannot open imgs.dat: Not a regular file" at once.
+// - imgs.dat over 256 MiB, or one picture over 64 MiB: start-up fails, "cannot read imgs.dat:
+//   larger than 256 MiB", "cannot read apple from imgs.dat: larger than 64 MiB".
+// - Two entries of one name: "cannot open sounds.dat: duplicate entry a.dat".
+// - An AES entry: "key a: cannot read a.dat from sounds.dat: encrypted with AES; ...".
+// - An 80 MB outer entry: "key a: cannot read a.dat from sounds.dat: larger than 64 MiB"; 200
+//   files in an inner archive: "... zz10.ogg holds more than 64 files".
+// - Pictures declaring 65535x65535 (GIF), 30000x30000 (BMP RLE8), 20000x20000 (PNG, JPEG) or
+//   nothing (BMP 0x0): "key a: <res>/apple.jpg declares 20000x20000 pixels; Pindle shows at most
+//   40 megapixels", in milliseconds; no dialog of the toolkit's.
+// - A JPEG cut short: libjpeg shows what it has; nothing on the error output.
+// - A link (to a file outside, or dangling) or a FIFO at zz10.ogg, apple.jpg or a.ogg in the
+//   resource folder: replaced; the link's target is unchanged, nothing is made through it.
+// - A resource folder that is a link, or writable by all: start-up fails, "cannot use <res>: it
+//   is a symbolic link; remove the link (rm <res>) ...", "... others may write to it; make it
+//   private (chmod 700 <res>)".
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <sstream>
 
 #include "fixtures.h"
 #include "keys.h"
+#include "picture_headers.h"
 #include "pindle_app.h"
 #include "pindle_settings.h"
 #include "screen.h"
@@ -58,6 +76,9 @@ struct Damage {
     std::string mentions = {};  // the error line holds this
     // Looks at what "a" did, before "b" is pressed.
     std::function<void(PindleApp&, Window)> afterA = {};
+    // Puts things into the resource folder before the start; `outside` is a folder beside it
+    // whose files must come out unchanged.
+    std::function<void(const fs::path& resourceFolder, const fs::path& outside)> plant = {};
 };
 
 void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
@@ -73,6 +94,10 @@ std::string firstHalf(const fs::path& p) {
 void sharedSounds(const fs::path& work) { fs::copy_file(sharedData().sounds, work / "sounds.dat"); }
 void sharedPictures(const fs::path& work) {
     fs::copy_file(sharedData().pictures, work / "imgs.dat");
+}
+void sharedBoth(const fs::path& work) {
+    sharedSounds(work);
+    sharedPictures(work);
 }
 
 // sounds.dat holding a.dat, made by `inner` and added under `outerPassword`, and a sound b.dat.
@@ -149,6 +174,62 @@ void appleIs(const fs::path& pictures, const std::function<void(const fs::path&)
     make(pictures / "apple.png");
 }
 
+// imgs.dat holding the shared pictures, with apple's entry replaced by `bytes`.
+std::function<void(const fs::path&)> appleBytes(std::string bytes) {
+    return [bytes](const fs::path& work) {
+        TempDir t;
+        fs::copy(sharedData().pictureFolder, t.path());
+        fs::remove(t / "apple.png");
+        writeText(t / "apple.png", bytes);
+        makePictureStore(t.path(), work / "imgs.dat");
+        sharedSounds(work);
+    };
+}
+
+// `name` in the working folder is a FIFO, or a link to `target`; the other data file is shared.
+std::function<void(const fs::path&)> dataFileIs(std::string name, std::string target) {
+    return [name, target](const fs::path& work) {
+        if (name == "sounds.dat")
+            sharedPictures(work);
+        else
+            sharedSounds(work);
+        if (target.empty()) {
+            ASSERT_EQ(::mkfifo((work / name).c_str(), 0600), 0);
+        } else {
+            fs::create_symlink(target, work / name);
+        }
+    };
+}
+
+// Two entries, the second renamed in place to the first's name: an archive no writer makes.
+void duplicateEntry(const fs::path& archive, const std::string& name, const std::string& other) {
+    std::string bytes = readText(archive);
+    for (size_t at = bytes.find(other); at != std::string::npos; at = bytes.find(other, at + 1))
+        bytes.replace(at, other.size(), name);
+    writeText(archive, bytes);
+}
+
+const std::string kPrecious = "a parent's file\n";
+
+// The resource folder as it is made, with `name` in it made by `make`.
+std::function<void(const fs::path&, const fs::path&)> planted(
+    std::string name, std::function<void(const fs::path& at, const fs::path& outside)> make) {
+    return [name, make](const fs::path& folder, const fs::path& outside) {
+        fs::create_directories(folder);
+        fs::permissions(folder, fs::perms(0700));
+        writeText(outside / "precious", kPrecious);
+        make(folder / name, outside);
+    };
+}
+
+void linkToPrecious(const fs::path& at, const fs::path& outside) {
+    fs::create_symlink(outside / "precious", at);
+}
+void danglingLink(const fs::path& at, const fs::path& outside) {
+    fs::create_symlink(outside / "made-through-a-link", at);
+}
+void fifo(const fs::path& at, const fs::path&) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }
+
 std::vector<Damage> damages() {
     return {
         {"SoundsTruncated",
@@ -199,18 +280,15 @@ std::vector<Damage> damages() {
         {"InnerNameAbsolute", soundsWithA(innerNamed("/etc/x")), Outcome::KeyReports, "a.ogg",
          extractedAs("x")},
         {"InnerNameDotDot", soundsWithA(innerNamed("..")), Outcome::KeyReports, "a.ogg"},
+        // Past the limit: refused as declared, before a byte is inflated.
         {"Inner100MB", soundsWithA([](const fs::path& aDat) {
              zipEntries(aDat,
                         {{"a.ogg", readText(sharedData().letterTone)},
                          {"zeros", std::string(100 << 20, '\0')}},
                         kInnerPassword);
          }),
-         Outcome::Served, "",
-         [](PindleApp& app, Window) {
-             ASSERT_TRUE(app.waitForFile("zeros"));
-             EXPECT_EQ(fs::file_size(app.resourceFile("zeros")), 100u << 20);
-             EXPECT_EQ(readText(app.resourceFile("a.ogg")), readText(sharedData().letterTone));
-         }},
+         Outcome::KeyReports, "cannot read zeros from ",
+         [](PindleApp& app, Window) { EXPECT_FALSE(fs::exists(app.resourceFile("zeros"))); }},
         {"PicturesTruncated",
          [](const fs::path& work) {
              sharedSounds(work);
@@ -240,6 +318,123 @@ std::vector<Damage> damages() {
                                pictures / ("extra" + std::to_string(i) + ".png"));
          }),
          Outcome::Served},
+        // Files that are not files: each would block or never end.
+        {"PicturesFifo", dataFileIs("imgs.dat", ""), Outcome::StartFails,
+         "cannot open imgs.dat: Not a regular file"},
+        {"SoundsFifo", dataFileIs("sounds.dat", ""), Outcome::StartFails,
+         "cannot open sounds.dat: Not a regular file"},
+        {"PicturesDevZero", dataFileIs("imgs.dat", "/dev/zero"), Outcome::StartFails,
+         "cannot open imgs.dat: Not a regular file"},
+        {"PicturesOver256MiB",
+         [](const fs::path& work) {
+             sharedSounds(work);
+             writeText(work / "imgs.dat", "");
+             fs::resize_file(work / "imgs.dat", (256u << 20) + 1);
+         },
+         Outcome::StartFails, "cannot read imgs.dat: larger than 256 MiB"},
+        {"PictureEntryOver64MiB",
+         [](const fs::path& work) {
+             sharedSounds(work);
+             zipEntries(work / "imgs.dat", {{"apple", std::string(65u << 20, '\0')}});
+         },
+         Outcome::StartFails, "cannot read apple from imgs.dat: larger than 64 MiB"},
+        {"SoundsDuplicateEntry",
+         [](const fs::path& work) {
+             TempDir t;
+             zipFiles(t / "a.dat", {sharedData().soundFolder / "a.ogg"}, kInnerPassword);
+             zipFiles(t / "b.dat", {sharedData().soundFolder / "b.ogg"}, kInnerPassword);
+             zipFiles(work / "sounds.dat", {t / "a.dat", t / "b.dat"}, kSoundPassword);
+             duplicateEntry(work / "sounds.dat", "a.dat", "b.dat");
+             sharedPictures(work);
+         },
+         Outcome::StartFails, "cannot open sounds.dat: duplicate entry a.dat"},
+        {"PicturesDuplicateEntry",
+         [](const fs::path& work) {
+             zipEntries(work / "imgs.dat", {{"apple", "x"}, {"apply", "y"}});
+             duplicateEntry(work / "imgs.dat", "apple", "apply");
+             sharedSounds(work);
+         },
+         Outcome::StartFails, "cannot open imgs.dat: duplicate entry apple"},
+        {"SoundsEntryAes",
+         [](const fs::path& work) {
+             TempDir t;
+             zipFiles(t / "b.dat", {sharedData().soundFolder / "b.ogg"}, kInnerPassword);
+             zipEntries(work / "sounds.dat",
+                        {{"a.dat", readText(sharedData().soundFolder / "a.ogg")}}, kSoundPassword,
+                        true);
+             zipFiles(work / "sounds.dat", {t / "b.dat"}, kSoundPassword);
+             sharedPictures(work);
+         },
+         Outcome::KeyReports, "a.dat from sounds.dat: encrypted with AES"},
+        // Sound bombs: refused as declared, before a byte is inflated.
+        {"OuterEntry80MB",
+         soundsWithA([](const fs::path& aDat) { writeText(aDat, std::string(80u << 20, '\0')); }),
+         Outcome::KeyReports, "cannot read a.dat from sounds.dat: larger than 64 MiB"},
+        {"InnerManyFiles", soundsWithA([](const fs::path& aDat) {
+             std::vector<ZipEntry> entries{{"a.ogg", readText(sharedData().letterTone)}};
+             for (int i = 0; i < 200; ++i) entries.push_back({"f" + std::to_string(i), "x"});
+             zipEntries(aDat, entries, kInnerPassword);
+         }),
+         Outcome::KeyReports, "holds more than 64 files"},
+        // Picture bombs: a few bytes declaring more than the toolkit can decode in good time,
+        // or anything at all; some of them trip the toolkit's own checks.
+        {"PictureGif65535", appleBytes(pindle_test::gifWithFrame(65535, 65535, 65535, 65535)),
+         Outcome::KeyReports, "declares 65535x65535 pixels"},
+        {"PictureBmpRle30000", appleBytes(pindle_test::bmpHeader(30000, 30000, true)),
+         Outcome::KeyReports, "declares 30000x30000 pixels"},
+        {"PictureBmpEmpty", appleBytes(pindle_test::bmpHeader(0, 0)), Outcome::KeyReports,
+         "declares a picture without pixels"},
+        {"PicturePng20000", appleBytes(pindle_test::pngHeader(20000, 20000)), Outcome::KeyReports,
+         "declares 20000x20000 pixels"},
+        {"PictureJpeg20000", appleBytes(pindle_test::jpegHeader(20000, 20000)), Outcome::KeyReports,
+         "declares 20000x20000 pixels"},
+        // libjpeg warns about the missing end, and shows what it has; its warning is not ours.
+        {"PictureJpegCutShort",
+         [](const fs::path& work) {
+             TempDir t;
+             makePicture(t / "apple.jpg", 300, 200, kRed, kBlue);
+             const std::string jpeg = readText(t / "apple.jpg");
+             appleBytes(jpeg.substr(0, jpeg.size() * 2 / 3))(work);
+         },
+         Outcome::Served},
+        // Things in the resource folder: replaced, never written through nor waited on.
+        {"ScratchArchiveLinksOutside",
+         sharedBoth,
+         Outcome::Served,
+         "",
+         {},
+         planted("zz10.ogg", linkToPrecious)},
+        {"PictureScratchLinksOutside",
+         sharedBoth,
+         Outcome::Served,
+         "",
+         {},
+         planted("apple.jpg", linkToPrecious)},
+        {"SoundFileLinksNowhere",
+         sharedBoth,
+         Outcome::Served,
+         "",
+         {},
+         planted("a.ogg", danglingLink)},
+        {"ScratchArchiveFifo", sharedBoth, Outcome::Served, "", {}, planted("zz10.ogg", fifo)},
+        {"PictureScratchFifo", sharedBoth, Outcome::Served, "", {}, planted("apple.jpg", fifo)},
+        {"ResourceFolderIsALink",
+         sharedBoth,
+         Outcome::StartFails,
+         "cannot use ",
+         {},
+         [](const fs::path& folder, const fs::path& outside) {
+             fs::create_symlink(outside, folder);
+         }},
+        {"ResourceFolderWritableByAll",
+         sharedBoth,
+         Outcome::StartFails,
+         "cannot use ",
+         {},
+         [](const fs::path& folder, const fs::path&) {
+             fs::create_directories(folder);
+             fs::permissions(folder, fs::perms(0777));
+         }},
     };
 }
 
@@ -270,11 +465,14 @@ TEST_P(DamagedDataTest, EndsAsOurRulesSayAndWritesOnlyTheResourceFolder) {
     // The working folder and the cache folder side by side, so that a name climbing out of either
     // by two levels still lands in `root`, where the snapshot sees it.
     TempDir root("pindle-damage");
-    const fs::path work = root / "home/work", cache = root / "home/cache";
-    fs::create_directories(work);
-    fs::create_directories(cache);
+    const fs::path work = root / "home/work", cache = root / "home/cache",
+                   outside = root / "home/outside";
+    for (const fs::path& f : {work, cache, outside}) fs::create_directories(f);
     ASSERT_FALSE(fs::exists("/etc/x")) << "/etc/x is there before the test";
     ASSERT_NO_FATAL_FAILURE(d.make(work));
+    if (d.plant) {
+        ASSERT_NO_FATAL_FAILURE(d.plant(cache / pindle_settings::resourceFolderName, outside));
+    }
     const std::string before = snapshot(root.path(), work);
 
     MapWatcher watcher;
@@ -323,11 +521,22 @@ TEST_P(DamagedDataTest, EndsAsOurRulesSayAndWritesOnlyTheResourceFolder) {
             EXPECT_EQ(app.process().err(), "");
         }
         EXPECT_TRUE(app.process().running());
+        // A dialog of the toolkit's would be a second window.
+        watcher.sawMap();
+        std::vector<std::string> managed;
+        for (const std::string& seen : watcher.seen())
+            if (seen.find("managed by the window manager") != std::string::npos)
+                managed.push_back(seen);
+        EXPECT_EQ(managed.size(), 1u) << (managed.size() > 1 ? managed[1] : "no window");
 
         pressKey("Escape");
         std::optional<int> status = app.waitForExit(kSanitized ? 15s : 2s);
         ASSERT_TRUE(status) << "Escape did not end it";
         EXPECT_EQ(*status, 0) << describeStatus(*status) << "; stderr: " << app.process().err();
+    }
+    if (fs::exists(app.resourceFolder())) {
+        for (const auto& f : fs::directory_iterator(app.resourceFolder()))
+            EXPECT_NE(f.path().filename().string()[0], '.') << "left behind: " << f.path();
     }
     std::cout << "[ observed ] resource folder: "
               << (fs::exists(app.resourceFolder()) ? listing(app.resourceFolder()) : "(none)\n");

@@ -4,13 +4,14 @@
 
 namespace pindle_test {
 
-PindleApp::PindleApp(const fs::path& workDir, Env env) {
+PindleApp::PindleApp(const fs::path& workDir, Env env, std::vector<std::string> wrapper) {
     cache_ = std::make_unique<TempDir>("pindle-cache");
     if (!env.count("XDG_CACHE_HOME")) env["XDG_CACHE_HOME"] = cache_->str();
     if (!env.count("SDL_AUDIODRIVER")) env["SDL_AUDIODRIVER"] = "dummy";
     if (env["XDG_CACHE_HOME"]) resourceFolder_ = fs::path(*env["XDG_CACHE_HOME"]) / "pindle";
     started_ = std::chrono::steady_clock::now();
-    process_ = std::make_unique<Process>(ProcessOptions{{PINDLE_BINARY}, workDir.string(), env});
+    wrapper.push_back(PINDLE_BINARY);
+    process_ = std::make_unique<Process>(ProcessOptions{wrapper, workDir.string(), env});
 }
 
 Window PindleApp::waitForWindow(std::chrono::milliseconds timeout) {

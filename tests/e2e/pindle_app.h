@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "data.h"
 #include "process.h"
@@ -33,8 +34,11 @@ using Env = std::map<std::string, std::optional<std::string>>;
 
 class PindleApp {
   public:
-    // Starts Pindle in `workDir`, with a fresh resource folder unless `env` names one.
-    explicit PindleApp(const fs::path& workDir, Env env = {});
+    // Starts Pindle in `workDir`, with a fresh resource folder unless `env` names one; through
+    // `wrapper` (e.g. a shell that closes a descriptor first) when given: the binary's path is
+    // its last argument.
+    explicit PindleApp(const fs::path& workDir, Env env = {},
+                       std::vector<std::string> wrapper = {});
 
     Process& process() { return *process_; }
     // In the cache folder of the environment it was given: its own fresh one unless `env` named

@@ -35,11 +35,11 @@ TEST(FuzzRegressions, EachInputFailsCleanlyInBothLayers) {
         const fs::path folder = parent.path() / "pindle";
         fs::create_directory(folder);
 
-        // As one of the inner archives: zz10.ogg, extracted with the inner password.
-        vantor::writeFile((folder / "zz10.ogg").string(), bytes);
-        EXPECT_ANY_THROW(
-            vantor::extractAll(vantor::ZipArchive::openFile((folder / "zz10.ogg").string()),
-                               pindle_settings::innerArchivePassword, folder.string()));
+        // As one of the inner archives, extracted with the inner password.
+        EXPECT_ANY_THROW(vantor::forEachInnerFile(
+            bytes, "zz10.ogg", [&](const std::string& name, std::string b) {
+                vantor::replaceFile(vantor::inFolder(folder.string(), name), b);
+            }));
 
         // As sounds.dat itself: every entry fetched the way a key press fetches it.
         try {

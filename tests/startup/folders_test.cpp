@@ -2,9 +2,12 @@
 #include "startup/folders.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 
 #include "pindle_settings.h"
@@ -61,26 +64,90 @@ TEST(MakeResourceFolder, MakesMissingParentsPrivateAndKeepsWhatIsThere) {
                   pindle_settings::resourceFolderName + "/keep\n");
 }
 
-// A regular file where a folder must go: the message names it.
+// A regular file where a parent folder must go: the message names it.
 TEST(MakeResourceFolder, FailsNamingTheFileInTheWay) {
     inproc::TempFolder t;
-    const std::string name = pindle_settings::resourceFolderName;
     inproc::writeBytes(t / "file", "");
-    fs::create_directory(t / "c");
-    inproc::writeBytes(t / "c" / name, "");
-    const std::pair<fs::path, fs::path> rows[] = {
-        {t / "file/cache", t / "file"},  // a parent
-        {t / "c", t / "c" / name},       // the folder itself
+    inproc::ScopedEnv xdg("XDG_CACHE_HOME", (t / "file/cache").c_str());
+    try {
+        vantor::makeResourceFolder();
+        ADD_FAILURE() << "made it";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "cannot create " + (t / "file").string() + ": Not a directory");
+    }
+}
+
+// Scratch files are written into the folder by name: one that another user can write to, or that
+// leads elsewhere, would let them choose what gets overwritten.
+TEST(MakeResourceFolder, RefusesAFolderThatIsNotPrivate) {
+    struct Row {
+        const char* what;
+        std::function<void(const fs::path& folder, const fs::path& elsewhere)> make;
+        const char* says;
     };
-    for (const auto& [cache, inTheWay] : rows) {
-        inproc::ScopedEnv xdg("XDG_CACHE_HOME", cache.c_str());
+    const Row rows[] = {
+        {"a regular file", [](const fs::path& f, const fs::path&) { inproc::writeBytes(f, ""); },
+         "not a folder; move it away (mv "},
+        {"a link to a folder",
+         [](const fs::path& f, const fs::path& elsewhere) {
+             fs::create_directory_symlink(elsewhere, f);
+         },
+         "it is a symbolic link; remove the link (rm "},
+        {"a dangling link",
+         [](const fs::path& f, const fs::path& elsewhere) {
+             fs::create_directory_symlink(elsewhere / "gone", f);
+         },
+         "it is a symbolic link"},
+        {"writable by all",
+         [](const fs::path& f, const fs::path&) {
+             fs::create_directory(f);
+             fs::permissions(f, fs::perms(0777));
+         },
+         "others may write to it; make it private (chmod 700 "},
+        {"writable by the group",
+         [](const fs::path& f, const fs::path&) {
+             fs::create_directory(f);
+             fs::permissions(f, fs::perms(0770));
+         },
+         "others may write to it"},
+        {"another user's",
+         [](const fs::path& f, const fs::path&) {
+             fs::create_directory(f);
+             fs::permissions(f, fs::perms(0700));
+             ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0) << "needs root to make the case";
+         },
+         "it belongs to user 65534, not to you; remove it (rm -r "},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        inproc::TempFolder t;
+        fs::create_directory(t / "elsewhere");
+        const fs::path folder = t / pindle_settings::resourceFolderName;
+        row.make(folder, t / "elsewhere");
+        inproc::ScopedEnv xdg("XDG_CACHE_HOME", t.path().c_str());
         try {
             vantor::makeResourceFolder();
-            ADD_FAILURE() << "made " << cache;
+            ADD_FAILURE() << "used it";
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "cannot create " + inTheWay.string() + ": Not a directory");
+            EXPECT_EQ(
+                std::string(e.what()).rfind("cannot use " + folder.string() + ": " + row.says, 0),
+                0u)
+                << e.what();
         }
+        EXPECT_TRUE(fs::is_empty(t / "elsewhere")) << "made something through the link";
+    }
+}
+
+// Without HOME (a service, a bare `env -i`) the home folder comes from the user database.
+TEST(ResourceFolder, WithoutHomeTheUserDatabaseSays) {
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    inproc::ScopedEnv xdg("XDG_CACHE_HOME", nullptr);
+    for (const char* home : {static_cast<const char*>(nullptr), ""}) {
+        inproc::ScopedEnv h("HOME", home);
+        EXPECT_EQ(vantor::resourceFolder(),
+                  std::string(user->pw_dir) + "/.cache/" + pindle_settings::resourceFolderName);
     }
 }
 

@@ -75,7 +75,7 @@ struct ZipDiscard {
 }  // namespace
 
 void zipEntries(const fs::path& out, const std::vector<ZipEntry>& entries,
-                const std::string& password) {
+                const std::string& password, bool aes) {
     int err = 0;
     std::unique_ptr<zip_t, ZipDiscard> z(zip_open(out.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err));
     if (!z)
@@ -96,7 +96,8 @@ void zipEntries(const fs::path& out, const std::vector<ZipEntry>& entries,
             zipFailed(out, e.name, z.get());
         }
         if (!password.empty() && zip_file_set_encryption(z.get(), static_cast<zip_uint64_t>(index),
-                                                         ZIP_EM_TRAD_PKWARE, password.c_str()) != 0)
+                                                         aes ? ZIP_EM_AES_256 : ZIP_EM_TRAD_PKWARE,
+                                                         password.c_str()) != 0)
             zipFailed(out, e.name, z.get());
     }
     if (zip_close(z.get()) != 0) zipFailed(out, "close", z.get());

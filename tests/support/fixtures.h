@@ -28,13 +28,14 @@ void zipFiles(const fs::path& out, const std::vector<fs::path>& files,
 
 // An archive written by libzip, for what Info-ZIP will not write: names such as "../x" or "/etc/x"
 // are stored exactly as given, and a name ending in "/" is a folder entry. Each file entry is
-// deflated, and encrypted with the traditional scheme when `password` is not empty.
+// deflated, and encrypted when `password` is not empty: with the traditional scheme, or with
+// AES-256 when `aes` is set.
 struct ZipEntry {
     std::string name;
     std::string data;
 };
 void zipEntries(const fs::path& out, const std::vector<ZipEntry>& entries,
-                const std::string& password = {});
+                const std::string& password = {}, bool aes = false);
 
 // The names of an archive's entries, as stored (libzip).
 std::vector<std::string> zipEntryNames(const fs::path& archive);

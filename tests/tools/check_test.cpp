@@ -9,6 +9,7 @@
 
 #include "media/files.h"
 #include "pack.h"
+#include "picture_headers.h"
 #include "pindle_settings.h"
 #include "tool_fixture.h"
 
@@ -25,13 +26,14 @@ class DataDir {
         makeFolder(data());
         ogg = makeOgg(dir, 440);
         for (const std::string& name : pindle_pack::soundNames())
-            vantor::writeFile(sound(name), ogg);
+            vantor::replaceFile(sound(name), ogg);
         const char* formats[] = {"png", "jpg", "gif", "bmp"};
         std::string images[4];
         for (int i = 0; i < 4; ++i) images[i] = makePicture(dir, "orange", formats[i]);
         int turn = 0;
         for (const std::string& word : pindle_pack::pictureWords()) {
-            vantor::writeFile(pictures() + "/" + word + "." + formats[turn % 4], images[turn % 4]);
+            vantor::replaceFile(pictures() + "/" + word + "." + formats[turn % 4],
+                                images[turn % 4]);
             ++turn;
         }
     }
@@ -62,7 +64,7 @@ class DataDir {
         TempDir work;
         const std::string folder = innerEntry.substr(0, innerEntry.find_last_of('/') + 1);
         if (!folder.empty()) makeFolder(work / folder);
-        vantor::writeFile(work / innerEntry, ogg);
+        vantor::replaceFile(work / innerEntry, ogg);
         RunOptions inWork;
         inWork.cwd = work.path();
         mustRun({"zip", "-q", "-P", innerPassword, name + ".dat", innerEntry}, inWork);
@@ -136,7 +138,7 @@ TEST_P(Check, ListsExactlyWhatPindleCannotUse) {
 const std::string allFine = "checked 103 sounds and 26 pictures: all fine";
 
 std::function<void(const DataDir&)> spoilSound(const std::string& name, std::string bytes) {
-    return [name, bytes](const DataDir& d) { vantor::writeFile(d.sound(name), bytes); };
+    return [name, bytes](const DataDir& d) { vantor::replaceFile(d.sound(name), bytes); };
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -224,16 +226,27 @@ INSTANTIATE_TEST_SUITE_P(
                       ASSERT_GE(pages.size(), 5u);
                       for (size_t i = pages[3] + 100; i < pages[3] + 400; ++i)
                           bytes[i] = static_cast<char>(i * 7919);
-                      vantor::writeFile(d.sound("dog"), bytes);
+                      vantor::replaceFile(d.sound("dog"), bytes);
                   },
                   nullptr,
                   {"sound dog"},
                   "cannot decode dog.ogg from dog.dat of DATA/sounds.dat: damaged",
                   "checked 103 sounds and 26 pictures: 1 problem"},
+        // Decodable in principle, but not in good time: Pindle refuses it, so check does too.
+        CheckCase{"PictureBomb",
+                  [](const DataDir& d) {
+                      d.removePicture("cow");
+                      vantor::replaceFile(d.pictures() + "/cow.png",
+                                          pindle_test::pngHeader(20000, 20000));
+                  },
+                  nullptr,
+                  {"picture cow"},
+                  "cow from DATA/imgs.dat declares 20000x20000 pixels",
+                  "checked 103 sounds and 26 pictures: 1 problem"},
         CheckCase{"PictureIsGarbage",
                   [](const DataDir& d) {
                       d.removePicture("cow");
-                      vantor::writeFile(d.pictures() + "/cow.png", "this is not a picture");
+                      vantor::replaceFile(d.pictures() + "/cow.png", "this is not a picture");
                   },
                   nullptr,
                   {"picture cow"},
@@ -257,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "checked 0 sounds and 26 pictures: 1 problem"},
         CheckCase{"ImgsDatNotAnArchive",
                   nullptr,
-                  [](const DataDir& d) { vantor::writeFile(d.data("imgs.dat"), "not a zip"); },
+                  [](const DataDir& d) { vantor::replaceFile(d.data("imgs.dat"), "not a zip"); },
                   {},
                   "cannot open DATA/imgs.dat: Not a zip archive",
                   "checked 103 sounds and 0 pictures: 1 problem"}),

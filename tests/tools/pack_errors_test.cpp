@@ -17,7 +17,7 @@ namespace {
 
 void makeFolder(const std::string& folder, const std::map<std::string, std::string>& files) {
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0) << folder;
-    for (const auto& [name, bytes] : files) vantor::writeFile(folder + "/" + name, bytes);
+    for (const auto& [name, bytes] : files) vantor::replaceFile(folder + "/" + name, bytes);
 }
 
 struct Expected {
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         ErrorCase{"FolderIsAFile", 1,
                   [](const TempDir& d) {
-                      vantor::writeFile(d / "file", "");
+                      vantor::replaceFile(d / "file", "");
                       return Expected{{"sounds", d / "file", d / "out/sounds.dat"},
                                       {"cannot open " + d / "file: Not a directory"}};
                   }},
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"FolderNamedLikeAPicture", 1,
                   [](const TempDir& d) {
                       Expected e = pictures(d, {{"apple.png", "x"}},
-                                            {"cannot read " + d / "p/cow.png: Is a directory"});
+                                            {"cannot open " + d / "p/cow.png: Is a directory"});
                       EXPECT_EQ(::mkdir((d / "p/cow.png").c_str(), 0755), 0);
                       return e;
                   }},
@@ -191,7 +191,7 @@ TEST_P(PackMode, FollowsTheUmask) {
     makeFolder(dir / "p", {{"apple.png", "picture bytes"}});
     const std::string out = dir / "imgs.dat";
     if (GetParam().oldMode) {
-        vantor::writeFile(out, oldBytes);
+        vantor::replaceFile(out, oldBytes);
         ASSERT_EQ(::chmod(out.c_str(), *GetParam().oldMode), 0);
     }
     RunOptions options;

@@ -35,10 +35,10 @@ class PackPictures : public ::testing::Test {
         };
         for (const auto& f : files) {
             words[f.word] = makePicture(dir, f.colour, f.format);
-            vantor::writeFile(in(f.file), words[f.word]);
+            vantor::replaceFile(in(f.file), words[f.word]);
         }
-        vantor::writeFile(in("notes.txt"), "not a picture");
-        vantor::writeFile(in("apple.ogg"), "not a picture either");
+        vantor::replaceFile(in("notes.txt"), "not a picture");
+        vantor::replaceFile(in("apple.ogg"), "not a picture either");
     }
 
     std::string in() const { return dir / "in"; }

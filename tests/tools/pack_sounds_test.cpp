@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "media/fetch.h"
 #include "media/files.h"
 #include "media/zip.h"
 #include "pack.h"
@@ -21,11 +22,11 @@ class PackSounds : public ::testing::Test {
         int hertz = 300;
         for (const char* name : {"a", "apple", "ice-cream", "f1", "7"}) {
             sources[name] = makeOgg(dir, hertz);
-            vantor::writeFile(in(name + std::string(".ogg")), sources[name]);
+            vantor::replaceFile(in(name + std::string(".ogg")), sources[name]);
             hertz += 110;
         }
-        vantor::writeFile(in("notes.txt"), "not a sound");
-        vantor::writeFile(in("apple.png"), "not a sound either");
+        vantor::replaceFile(in("notes.txt"), "not a sound");
+        vantor::replaceFile(in("apple.png"), "not a sound either");
         // Files from long before packing: the time written into an encrypted entry must agree
         // with its password check byte, which libzip takes from the time of packing.
         setTimes(in(), longAgo);
@@ -55,13 +56,12 @@ TEST_F(PackSounds, PindlesReaderGetsEveryOggBackUnderItsName) {
               (std::vector<std::string>{"7.dat", "a.dat", "apple.dat", "f1.dat", "ice-cream.dat"}));
     for (const auto& [name, ogg] : sources) {
         SCOPED_TRACE(name);
-        const vantor::ZipArchive inner = vantor::ZipArchive::openBuffer(
-            archive.read(name + ".dat", pindle_settings::soundArchivePassword), name + ".dat");
-        TempDir extracted;
-        EXPECT_EQ(
-            vantor::extractAll(inner, pindle_settings::innerArchivePassword, extracted.path()),
-            std::vector<std::string>{name + ".ogg"});
-        EXPECT_EQ(vantor::readFile(extracted / (name + ".ogg")), ogg);
+        std::vector<std::pair<std::string, std::string>> files;
+        vantor::forEachInnerFile(vantor::readInnerArchive(archive, name + ".dat"), name + ".dat",
+                                 [&](const std::string& file, std::string bytes) {
+                                     files.emplace_back(file, std::move(bytes));
+                                 });
+        EXPECT_EQ(files, (std::vector<std::pair<std::string, std::string>>{{name + ".ogg", ogg}}));
     }
 }
 
@@ -86,8 +86,9 @@ TEST_F(PackSounds, InfoZipUnzipReadsBothLayers) {
     for (const auto& [name, ogg] : sources) {
         SCOPED_TRACE(name);
         const std::string innerPath = dir / (name + ".inner.zip");
-        vantor::writeFile(innerPath, mustRun({"unzip", "-P", pindle_settings::soundArchivePassword,
-                                              "-p", out, name + ".dat"}));
+        vantor::replaceFile(
+            innerPath, mustRun({"unzip", "-P", pindle_settings::soundArchivePassword, "-p", out,
+                                name + ".dat"}));
         EXPECT_EQ(mustRun({"unzip", "-P", pindle_settings::innerArchivePassword, "-p", innerPath,
                            name + ".ogg"}),
                   ogg);
@@ -98,8 +99,8 @@ TEST_F(PackSounds, InfoZipUnzipReadsBothLayers) {
 // reach the archive: Pindle extracts and plays NAME.ogg.
 TEST_F(PackSounds, NamesKeepTheirCaseAndTheExtensionDoesNot) {
     const std::string upper = makeOgg(dir, 1000);
-    vantor::writeFile(in("A.ogg"), upper);
-    vantor::writeFile(in("Up.OGG"), upper);
+    vantor::replaceFile(in("A.ogg"), upper);
+    vantor::replaceFile(in("Up.OGG"), upper);
     ASSERT_EQ(pack().status, 0);
 
     const vantor::ZipArchive archive = vantor::ZipArchive::openFile(out);

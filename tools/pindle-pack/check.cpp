@@ -2,41 +2,38 @@
 #include <stdexcept>
 
 #include "image_decode.h"
+#include "media/fetch.h"
 #include "media/files.h"
+#include "media/picture_size.h"
 #include "media/picture_store.h"
 #include "media/zip.h"
 #include "pack.h"
-#include "pindle_settings.h"
 #include "vorbis_decode.h"
 
 namespace pindle_pack {
 
 namespace {
 
-// Reads the sound the way Pindle plays it: the entry under the outer password, then every entry
-// of the inner archive under the inner one, as extractAll does (one that fails to read fails the
-// sound), the last one extracted as NAME.ogg being the file played.
+// Reads the sound the way Pindle plays it: both layers, every file of the inner archive under
+// the same limits (one that fails to read fails the sound), the last one extracted as NAME.ogg
+// being the file played.
 void checkSound(const vantor::ZipArchive& sounds, const std::string& name) {
-    const std::string entry = name + ".dat";
-    const std::string ogg = name + ".ogg";
-    const vantor::ZipArchive inner = vantor::ZipArchive::openBuffer(
-        sounds.read(entry, pindle_settings::soundArchivePassword), entry + " of " + sounds.name());
+    const std::string entry = vantor::entryName(vantor::soundPath(name));
+    const std::string ogg = vantor::soundFileName(entry);
+    const std::string label = entry + " of " + sounds.name();
     std::optional<std::string> played;
-    const std::vector<std::string> names = inner.entryNames();
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (vantor::extractedName(names[i]).empty()) continue;
-        std::string bytes =
-            inner.read(static_cast<zip_uint64_t>(i), pindle_settings::innerArchivePassword);
-        if (vantor::extractedName(names[i]) == ogg) played = std::move(bytes);
-    }
-    if (!played) throw std::runtime_error("no " + ogg + " in " + inner.name());
-    decodeVorbis(*played, ogg + " from " + inner.name());
+    vantor::forEachInnerFile(vantor::readInnerArchive(sounds, entry), label,
+                             [&](const std::string& file, std::string bytes) {
+                                 if (file == ogg) played = std::move(bytes);
+                             });
+    if (!played) throw std::runtime_error("no " + ogg + " in " + label);
+    decodeVorbis(*played, ogg + " from " + label);
 }
 
 void checkSounds(const std::string& dir, Report& report) {
     std::optional<vantor::ZipArchive> sounds;
     try {
-        sounds.emplace(vantor::ZipArchive::openFile(dir + "/sounds.dat"));
+        sounds.emplace(vantor::ZipArchive::openFile(vantor::inFolder(dir, "sounds.dat")));
     } catch (const std::exception& e) {
         report.problems.push_back({Problem::Archive, "sounds.dat", e.what()});
         return;
@@ -52,7 +49,7 @@ void checkSounds(const std::string& dir, Report& report) {
 }
 
 void checkPictures(const std::string& dir, Report& report) {
-    const std::string path = dir + "/imgs.dat";
+    const std::string path = vantor::inFolder(dir, "imgs.dat");
     std::map<std::string, std::string> pictures;
     try {
         pictures = vantor::decodePictureStore(vantor::readFile(path), path);
@@ -67,6 +64,7 @@ void checkPictures(const std::string& dir, Report& report) {
             auto found = pictures.find(word);
             if (found == pictures.end())
                 throw std::runtime_error("no entry " + word + " in " + path);
+            vantor::checkDeclaredSize(found->second, word + " from " + path);
             decodeImage(found->second, word + " from " + path);
         } catch (const std::exception& e) {
             report.problems.push_back({Problem::Picture, word, e.what()});

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "data_file.h"
+#include "media/fetch.h"
 #include "media/files.h"
 #include "media/zip.h"
 #include "pindle_settings.h"
@@ -28,15 +29,15 @@ std::vector<std::string> packSounds(const std::string& folder, const std::string
     ZipWriter outer(out);
     std::vector<std::string> names;
     for (const auto& [name, file] : files) {
-        const std::string oggName = name + ".ogg";
-        const std::string entry = name + ".dat";
+        const std::string entry = vantor::entryName(vantor::soundPath(name));
+        const std::string oggName = vantor::soundFileName(entry);
         // Pindle extracts the inner entry under its last path component.
         if (vantor::extractedName(oggName) != oggName)
             throw std::runtime_error("cannot pack " + file.path +
                                      ": Pindle would extract it under another name");
         ZipWriter inner(entry);
-        inner.add(oggName, vantor::readFile(file.path), std::nullopt, ZIP_CM_STORE,
-                  pindle_settings::innerArchivePassword);
+        inner.add(oggName, vantor::readFile(file.path, vantor::limits::entryBytes), std::nullopt,
+                  ZIP_CM_STORE, pindle_settings::innerArchivePassword);
         outer.add(entry, inner.finish(), std::nullopt, ZIP_CM_STORE,
                   pindle_settings::soundArchivePassword);
         names.push_back(name);
@@ -51,7 +52,7 @@ std::vector<std::string> packPictures(const std::string& folder, const std::stri
     ZipWriter archive(out);
     std::vector<std::string> words;
     for (const auto& [word, file] : files) {
-        std::string bytes = vantor::readFile(file.path);
+        std::string bytes = vantor::readFile(file.path, vantor::limits::entryBytes);
         archive.add(word, std::move(bytes), modificationTime(file.path), pictureMethod(file),
                     nullptr);
         words.push_back(word);

@@ -60,7 +60,7 @@ std::map<std::string, SourceFile> sourceFiles(const std::string& folder,
         const std::optional<std::string> ext = extensionOf(fileName, extensions);
         if (!ext) continue;
         const std::string name = fileName.substr(0, fileName.size() - ext->size());
-        const std::string path = folder + "/" + fileName;
+        const std::string path = vantor::inFolder(folder, fileName);
         if (name.empty())
             throw std::runtime_error("cannot pack " + path + ": nothing before the extension");
         auto [it, added] = files.try_emplace(name, SourceFile{path, fileName, *ext});

@@ -4,23 +4,14 @@
 
 namespace pindle_pack {
 
-namespace {
-
-std::string takeReason(zip_error_t& error) {
-    std::string reason = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    return reason;
-}
-
-}  // namespace
-
 ZipWriter::ZipWriter(std::string name) : name_(std::move(name)) {
     zip_error_t error;
     zip_error_init(&error);
     buffer_.reset(zip_source_buffer_create(nullptr, 0, 0, &error));
-    if (!buffer_) throw std::runtime_error("cannot create " + name_ + ": " + takeReason(error));
+    if (!buffer_)
+        throw std::runtime_error("cannot create " + name_ + ": " + vantor::takeZipError(error));
     zip_t* z = zip_open_from_source(buffer_.get(), ZIP_TRUNCATE, &error);
-    if (!z) throw std::runtime_error("cannot create " + name_ + ": " + takeReason(error));
+    if (!z) throw std::runtime_error("cannot create " + name_ + ": " + vantor::takeZipError(error));
     zip_error_fini(&error);
     // The archive now holds one reference to the buffer and we keep another, to read the bytes
     // back after zip_close.

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "keys/key_pressed.h"
+#include "media/fetch.h"
 #include "media/picture.h"
 #include "media/play.h"
 #include "startup/mywin.h"
@@ -24,7 +25,13 @@ constexpr std::array<const char*, 10> digitColours{"black",  "white",  "green", 
 bool isLetter(const std::string& x) { return x.size() == 1 && x[0] >= 'a' && x[0] <= 'z'; }
 bool isDigit(const std::string& x) { return x.size() == 1 && x[0] >= '0' && x[0] <= '9'; }
 
-std::string sound(const std::string& name) { return "sounds/" + name + ".ogg"; }
+// wxGTK reports both Windows keys as Alt; the key symbol tells the left one, which has a name of
+// its own in `other`. The right one stays Alt's, as the table has no row for it.
+int keyCodeOf(const wxKeyEvent& event) {
+    constexpr wxUint32 superL = 0xffeb;  // XK_Super_L
+    if (event.GetKeyCode() == WXK_ALT && event.GetRawKeyCode() == superL) return WXK_WINDOWS_LEFT;
+    return event.GetKeyCode();
+}
 
 // The second diagnostic line of a digit: the colour the database gave, or that it gave none.
 std::string describe(const wxColour& ck) {
@@ -35,7 +42,7 @@ std::string describe(const wxColour& ck) {
 }  // namespace
 
 void Mywin::onKeyPress(wxKeyEvent& event) {
-    const int keycode = event.GetKeyCode();
+    const int keycode = keyCodeOf(event);
     std::string name;  // for the report, once the key is known
     try {
         if (keycode == WXK_ESCAPE) {
@@ -48,7 +55,7 @@ void Mywin::onKeyPress(wxKeyEvent& event) {
             last = Last{"", 0};
             const std::string& o = pos->second;
             name = o;
-            play(sound(o));
+            play(soundPath(o));
             return;
         }
 
@@ -77,19 +84,20 @@ void Mywin::onKeyPress(wxKeyEvent& event) {
         if (isLetter(x)) showPicture(*this, words.at(x));
 
         if (last.first != x || last.second == 0) {
-            play(sound(x));
+            play(soundPath(x));
             last = Last{x, 1};
         } else if (isLetter(x)) {
-            play(sound(words.at(x)), 0.5);
+            play(soundPath(words.at(x)), 0.5);
             last = Last{x, 0};
         } else {
-            play(sound(x));
+            play(soundPath(x));
             last = Last{x, 1};
         }
     } catch (const std::exception& e) {
         // One key's trouble must not end the program: say so and wait for the next key.
+        const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr;
         std::cerr << "Pindle: key " << (name.empty() ? std::to_string(keycode) : name) << ": "
-                  << e.what() << std::endl;
+                  << (memory ? "out of memory" : e.what()) << std::endl;
     }
 }
 

@@ -14,6 +14,13 @@ namespace {
 
 std::string sdlError() { return SDL_GetError(); }
 
+// The Vorbis decoder's codes ("ov_time_seek: OV_EINVAL") mean nothing to a parent.
+std::string playError() {
+    std::string reason = Mix_GetError();
+    if (reason.find("OV_") != std::string::npos) return "damaged Ogg Vorbis data";
+    return reason;
+}
+
 // The mixer plays one music at a time and cannot say which; we remember the one we started.
 Mix_Music* started = nullptr;
 
@@ -63,7 +70,7 @@ AudioOutput::~AudioOutput() {
 }
 
 Stream::Stream(const std::string& path) : music_(Mix_LoadMUS(path.c_str())), path_(path) {
-    if (!music_) throw std::runtime_error("cannot play " + path + ": " + Mix_GetError());
+    if (!music_) throw std::runtime_error("cannot play " + path + ": " + playError());
 }
 
 void Stream::setVolume(double v) {
@@ -74,7 +81,7 @@ void Stream::start() {
     // The mixer has one music volume; it is set for each start, so it belongs to this stream.
     Mix_VolumeMusic(volume_);
     if (Mix_PlayMusic(music_.get(), looping_ ? -1 : 1) != 0)
-        throw std::runtime_error("cannot play " + path_ + ": " + Mix_GetError());
+        throw std::runtime_error("cannot play " + path_ + ": " + playError());
     started = music_.get();
 }
 

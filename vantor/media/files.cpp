@@ -1,32 +1,40 @@
-#include "files.h"
+#include "media/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
+#include "media/limits.h"
+
 namespace vantor {
 
-namespace {
+Fd::~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+}
 
-struct Fd {
-    int fd;
-    explicit Fd(int f) : fd(f) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
+Fd::Fd(Fd&& other) noexcept : fd_(other.release()) {}
+
+Fd& Fd::operator=(Fd&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.release();
     }
-    // Closing is where a full disk can show up for the first time, so it is checked.
-    bool closeChecked() {
-        int f = fd;
-        fd = -1;
-        return ::close(f) == 0;
-    }
-};
+    return *this;
+}
+
+int Fd::release() { return std::exchange(fd_, -1); }
+
+void Fd::closeChecked(const std::string& path) {
+    if (::close(release()) != 0) throw std::runtime_error(systemError("cannot write " + path));
+}
+
+namespace {
 
 void writeAll(int fd, const std::string& bytes, const std::string& path) {
     const char* p = bytes.data();
@@ -42,6 +50,15 @@ void writeAll(int fd, const std::string& bytes, const std::string& path) {
     }
 }
 
+// Removes the temporary file unless it was renamed into place.
+struct TempName {
+    std::string path;
+    bool kept = false;
+    ~TempName() {
+        if (!kept) ::unlink(path.c_str());
+    }
+};
+
 }  // namespace
 
 std::string inFolder(const std::string& folder, const std::string& name) {
@@ -50,59 +67,68 @@ std::string inFolder(const std::string& folder, const std::string& name) {
 
 std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-std::string readFile(const std::string& path) {
-    Fd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.fd < 0) throw std::runtime_error(systemError("cannot open " + path));
+Fd openRegularFile(const std::string& path, off_t* size) {
+    // Non-blocking, so that opening a FIFO returns at once instead of waiting for a writer.
+    Fd in(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!in) throw std::runtime_error(systemError("cannot open " + path));
+    struct stat st;
+    if (::fstat(in.get(), &st) != 0) throw std::runtime_error(systemError("cannot open " + path));
+    if (!S_ISREG(st.st_mode))
+        throw std::runtime_error("cannot open " + path + ": " +
+                                 (S_ISDIR(st.st_mode) ? "Is a directory" : "Not a regular file"));
+    int flags = ::fcntl(in.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(in.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        throw std::runtime_error(systemError("cannot open " + path));
+    if (size) *size = st.st_size;
+    return in;
+}
+
+std::string readFile(const std::string& path, std::size_t maxBytes) {
+    off_t size = 0;
+    Fd in = openRegularFile(path, &size);
+    const std::string tooLarge =
+        "cannot read " + path + ": larger than " + limits::describeBytes(maxBytes);
+    if (static_cast<unsigned long long>(size) > maxBytes) throw std::runtime_error(tooLarge);
     std::string bytes;
-    char buf[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(in.fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw std::runtime_error(systemError("cannot read " + path));
+    try {
+        bytes.reserve(static_cast<size_t>(size));
+        char buf[1 << 16];
+        for (;;) {
+            ssize_t n = ::read(in.get(), buf, sizeof buf);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                throw std::runtime_error(systemError("cannot read " + path));
+            }
+            if (n == 0) break;
+            // The file may grow while it is read.
+            if (bytes.size() + static_cast<size_t>(n) > maxBytes)
+                throw std::runtime_error(tooLarge);
+            bytes.append(buf, static_cast<size_t>(n));
         }
-        if (n == 0) break;
-        bytes.append(buf, static_cast<size_t>(n));
+    } catch (const std::bad_alloc&) {
+        throw std::runtime_error("cannot read " + path + ": out of memory");
     }
     return bytes;
 }
 
-OutFile::OutFile(std::string path)
-    : path_(std::move(path)),
-      fd_(::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)) {
-    if (fd_ < 0) throw std::runtime_error(systemError("cannot create " + path_));
-}
-
-OutFile::~OutFile() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-void OutFile::write(const std::string& bytes) { writeAll(fd_, bytes, path_); }
-
-void OutFile::close() {
-    int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0) throw std::runtime_error(systemError("cannot write " + path_));
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    OutFile out(path);
-    out.write(bytes);
-    out.close();
-}
-
 void replaceFile(const std::string& path, const std::string& bytes) {
-    std::string tmp = path + ".XXXXXX";
-    Fd out(::mkostemp(tmp.data(), O_CLOEXEC));
-    if (out.fd < 0) throw std::runtime_error(systemError("cannot write " + path));
-    try {
-        writeAll(out.fd, bytes, path);
-        if (!out.closeChecked()) throw std::runtime_error(systemError("cannot write " + path));
-        if (::rename(tmp.c_str(), path.c_str()) != 0)
-            throw std::runtime_error(systemError("cannot replace " + path));
-    } catch (...) {
-        ::unlink(tmp.c_str());
-        throw;
+    // Hidden, beside the target (a rename cannot cross file systems), and unique to this process
+    // and call, so that two programs writing the same name never share a temporary file.
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    TempName tmp{folder + "." + base + "." + std::to_string(::getpid()) + ".XXXXXX"};
+    // mkostemp creates with O_CREAT | O_EXCL, which never follows a link at the final name.
+    Fd out(::mkostemp(tmp.path.data(), O_CLOEXEC | O_NOFOLLOW));
+    if (!out) {
+        tmp.kept = true;  // nothing was created
+        throw std::runtime_error(systemError("cannot write " + path));
     }
+    writeAll(out.get(), bytes, path);
+    out.closeChecked(path);
+    if (::rename(tmp.path.c_str(), path.c_str()) != 0)
+        throw std::runtime_error(systemError("cannot replace " + path));
+    tmp.kept = true;
 }
 
 }  // namespace vantor

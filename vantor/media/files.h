@@ -1,34 +1,47 @@
-// Whole-file reads and writes, with errors that name the file and the system's reason.
+// Files in and out, with errors that name the file and the system's reason.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <string>
+
+#include "media/limits.h"
 
 namespace vantor {
 
-// The whole content of `path` ("cannot open imgs.dat: No such file or directory").
-std::string readFile(const std::string& path);
-
-// A file opened for writing: created, or emptied when it exists, as soon as it is made.
-class OutFile {
+// A file descriptor that is closed when it goes.
+class Fd {
   public:
-    explicit OutFile(std::string path);  // throws "cannot create <path>: <reason>"
-    ~OutFile();
-    OutFile(const OutFile&) = delete;
-    OutFile& operator=(const OutFile&) = delete;
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd();
+    Fd(Fd&& other) noexcept;
+    Fd& operator=(Fd&& other) noexcept;
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
 
-    void write(const std::string& bytes);
-    void close();  // a full disk may only show here, so it is checked
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int release();  // the caller closes it from now on
+    // Closing is where a full disk can show for the first time; throws "cannot write <path>".
+    void closeChecked(const std::string& path);
 
   private:
-    std::string path_;
     int fd_;
 };
 
-// Creates or empties `path` and writes `bytes` to it.
-void writeFile(const std::string& path, const std::string& bytes);
+// Opens `path` for reading only when it is a regular file: a FIFO would block the open or the
+// read for good, a device may never end. Throws "cannot open <path>: <reason>".
+Fd openRegularFile(const std::string& path, off_t* size = nullptr);
 
-// Writes `bytes` to `path` through a temporary file in the same folder, renamed over `path`, so a
-// reader that still has the old file open keeps seeing it whole.
+// The whole content of the regular file `path`, at most `maxBytes`
+// ("cannot open imgs.dat: No such file or directory", "cannot read imgs.dat: larger than 256 MiB").
+std::string readFile(const std::string& path, std::size_t maxBytes = limits::pictureStoreBytes);
+
+// Writes `bytes` to `path` through a new temporary file beside it (created exclusively, never
+// through a link), renamed over `path`: a symlink, a FIFO or another process's file at `path` is
+// replaced, never written through, and a reader sees the old file or the new one, whole. The
+// temporary file is gone when this throws.
 void replaceFile(const std::string& path, const std::string& bytes);
 
 // folder + "/" + name

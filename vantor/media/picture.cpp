@@ -2,12 +2,14 @@
 
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/wfstream.h>
 
 #include <algorithm>
 #include <stdexcept>
 
 #include "media/files.h"
 #include "media/picture_cache.h"
+#include "media/picture_size.h"
 #include "startup/folders.h"
 #include "startup/mywin.h"
 #include "startup/state.h"
@@ -24,7 +26,30 @@ std::pair<int, int> shownSize(int W, int H, int max) {
     return {scaled(W, H), max};
 }
 
+void addImageHandlers() {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_GIF)) wxImage::AddHandler(new wxGIFHandler);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP)) wxImage::AddHandler(new wxBMPHandler);
+}
+
 namespace {
+
+// The file's picture, or a picture that is not IsOk(). The handlers are asked not to be verbose:
+// otherwise libjpeg and libpng print their own warnings about damaged data on the error output.
+wxImage loadPicture(const std::string& path) {
+    wxLogNull quiet;
+    wxFileInputStream in(path);
+    wxImage img;
+    if (!in.IsOk()) return img;
+    for (auto node = wxImage::GetHandlers().GetFirst(); node; node = node->GetNext()) {
+        auto* handler = static_cast<wxImageHandler*>(node->GetData());
+        if (!handler->CanRead(in)) continue;
+        if (!handler->LoadFile(&img, in, false)) img = wxImage();
+        break;
+    }
+    return img;
+}
 
 void display(Mywin& win, const wxImage& img) {
     win.imageCtrl->SetBitmap(wxBitmap(img));
@@ -33,34 +58,25 @@ void display(Mywin& win, const wxImage& img) {
 
 }  // namespace
 
-void addImageHandlers() {
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_GIF)) wxImage::AddHandler(new wxGIFHandler);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP)) wxImage::AddHandler(new wxBMPHandler);
-}
-
 void showPicture(Mywin& win, const std::string& word) {
     const std::string filepath = inFolder(resourceFolder(), word + ".jpg");
 
-    // Emptied before the look-up: a word with no picture leaves an empty scratch file, not a
-    // stale one.
-    OutFile f(filepath);
     auto entry = imgs.find(word);
-    if (entry == imgs.end()) throw std::runtime_error("no picture for " + word + " in imgs.dat");
-    f.write(entry->second);
-    f.close();
+    if (entry == imgs.end()) {
+        // Emptied all the same: a word with no picture leaves an empty scratch file, not a
+        // stale one.
+        replaceFile(filepath, "");
+        throw std::runtime_error("no picture for " + word + " in imgs.dat");
+    }
+    replaceFile(filepath, entry->second);
+    checkDeclaredSize(entry->second, filepath);
 
     if (auto kept = shownPictures().find(word, entry->second, win.PhotoMaxSize)) {
         display(win, *kept);
         return;
     }
 
-    wxImage img;
-    {
-        wxLogNull quiet;  // wx would report a bad picture in a dialog; we report it ourselves
-        img.LoadFile(filepath, wxBITMAP_TYPE_ANY);
-    }
+    wxImage img = loadPicture(filepath);
     if (!img.IsOk()) throw std::runtime_error("cannot decode the picture " + filepath);
 
     const int W = img.GetWidth();

@@ -1,5 +1,8 @@
 #include "media/picture_store.h"
 
+#include <stdexcept>
+
+#include "media/limits.h"
 #include "media/zip.h"
 
 namespace vantor {
@@ -8,8 +11,16 @@ std::map<std::string, std::string> decodePictureStore(std::string bytes, const s
     ZipArchive store = ZipArchive::openBuffer(std::move(bytes), name);
     std::map<std::string, std::string> pictures;
     std::vector<std::string> names = store.entryNames();
-    for (size_t i = 0; i < names.size(); ++i)
-        pictures[names[i]] = store.read(static_cast<zip_uint64_t>(i), nullptr);
+    size_t total = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::string& held = pictures[names[i]];
+        held = store.read(static_cast<zip_uint64_t>(i), nullptr);
+        total += held.size();
+        // Every picture stays in memory for the whole run.
+        if (total > limits::pictureStoreBytes)
+            throw std::runtime_error("cannot read " + name + ": its pictures take more than " +
+                                     limits::describeBytes(limits::pictureStoreBytes) + " in all");
+    }
     return pictures;
 }
 

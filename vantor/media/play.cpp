@@ -9,26 +9,6 @@
 
 namespace vantor {
 
-namespace {
-
-constexpr size_t prefixLength = 7;  // "sounds/"
-constexpr size_t suffixLength = 3;  // "ogg", "dat"
-
-std::string replaceSuffix(const std::string& s, const char* suffix, const std::string& what) {
-    if (s.size() < suffixLength) throw std::runtime_error("not a sound path: " + what);
-    return s.substr(0, s.size() - suffixLength) + suffix;
-}
-
-}  // namespace
-
-std::string entryName(const std::string& x) {
-    std::string withDat = replaceSuffix(x, "dat", x);
-    if (withDat.size() < prefixLength) throw std::runtime_error("not a sound path: " + x);
-    return withDat.substr(prefixLength);
-}
-
-std::string soundFileName(const std::string& entry) { return replaceSuffix(entry, "ogg", entry); }
-
 Stream& play(const std::string& x, double v) {
     const std::string osound = entryName(x);
     if (!zf) throw std::runtime_error("cannot read " + osound + ": sounds.dat is not open");

@@ -1,6 +1,8 @@
 #include "startup/folders.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -18,6 +20,18 @@ std::string env(const char* name) {
     return v ? v : "";
 }
 
+std::string homeFolder() {
+    std::string home = env("HOME");
+    if (!home.empty()) return home;
+    // Services and some session managers start programs without HOME.
+    const passwd* user = ::getpwuid(::getuid());
+    if (user && user->pw_dir && *user->pw_dir) return user->pw_dir;
+    throw std::runtime_error(
+        "cannot find the home folder: HOME is not set and the user database has no entry for "
+        "user " +
+        std::to_string(::getuid()));
+}
+
 void makeFolder(const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) {
@@ -28,12 +42,33 @@ void makeFolder(const std::string& path) {
         throw std::runtime_error(systemError("cannot create " + path));
 }
 
+// The folder itself, not what a link there points to.
+void checkPrivate(const std::string& folder) {
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0)
+        throw std::runtime_error(systemError("cannot use " + folder));
+    const std::string unsafe = "cannot use " + folder + ": ";
+    if (S_ISLNK(st.st_mode))
+        throw std::runtime_error(unsafe + "it is a symbolic link; remove the link (rm " + folder +
+                                 ") and Pindle makes a private folder there");
+    if (!S_ISDIR(st.st_mode))
+        throw std::runtime_error(unsafe + "not a folder; move it away (mv " + folder + " " +
+                                 folder + ".old) and Pindle makes a private folder there");
+    if (st.st_uid != ::geteuid())
+        throw std::runtime_error(unsafe + "it belongs to user " + std::to_string(st.st_uid) +
+                                 ", not to you; remove it (rm -r " + folder +
+                                 ") and Pindle makes a private folder there");
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        throw std::runtime_error(unsafe + "others may write to it; make it private (chmod 700 " +
+                                 folder + ")");
+}
+
 }  // namespace
 
 std::string resourceFolder() {
     std::string cache = env("XDG_CACHE_HOME");
     // A relative value would follow the current folder around, so it counts as unset.
-    if (cache.empty() || cache[0] != '/') cache = inFolder(env("HOME"), ".cache");
+    if (cache.empty() || cache[0] != '/') cache = inFolder(homeFolder(), ".cache");
     return inFolder(cache, pindle_settings::resourceFolderName);
 }
 
@@ -43,7 +78,12 @@ void makeResourceFolder() {
     for (size_t slash = folder.find('/', 1); slash != std::string::npos;
          slash = folder.find('/', slash + 1))
         makeFolder(folder.substr(0, slash));
-    makeFolder(folder);
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0) {
+        if (errno != ENOENT || ::mkdir(folder.c_str(), 0700) != 0)
+            throw std::runtime_error(systemError("cannot create " + folder));
+    }
+    checkPrivate(folder);
 }
 
 }  // namespace vantor

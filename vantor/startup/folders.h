@@ -5,11 +5,15 @@
 
 namespace vantor {
 
-// $XDG_CACHE_HOME/pindle, or $HOME/.cache/pindle when XDG_CACHE_HOME is unset, empty or
-// relative.
+// $XDG_CACHE_HOME/pindle, or ~/.cache/pindle when XDG_CACHE_HOME is unset, empty or relative.
+// The home folder is $HOME, or the user database's when HOME is unset or empty; throws when
+// neither knows it.
 std::string resourceFolder();
 
-// Creates the resource folder (and missing parents) with mode 0700; throws naming the folder.
+// Creates the resource folder (and missing parents) with mode 0700. An existing one must be a
+// folder of the user's that nobody else may write to, as OpenSSH asks of ~/.ssh: other users
+// could otherwise put links there that the program would write through. Throws naming the folder
+// and the fix.
 void makeResourceFolder();
 
 }  // namespace vantor
