@@ -1,15 +1,22 @@
 // cmake --install of this build into a scratch prefix: every file lands where the desktop entry
-// says, the data set is the one that was made, and the entry passes desktop-file-validate.
+// says, the default set is the one that was made, and the entry passes desktop-file-validate.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 
+#include "media/zip.h"
+#include "pindle_settings.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "support/wait.h"
+#include "support/x11.h"
 
 namespace {
 
@@ -49,20 +56,34 @@ Installed install(const std::string& prefix, const std::string& destdir) {
     return installed;
 }
 
+// The names of the files in `folder`, sorted.
+std::vector<std::string> names(const fs::path& folder) {
+    std::vector<std::string> all;
+    for (const auto& e : fs::directory_iterator(folder)) all.push_back(e.path().filename());
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
 void expectEveryFile(const fs::path& root) {
     EXPECT_TRUE(executable(root / BINDIR / "Pindle"));
+    EXPECT_TRUE(executable(root / BINDIR / "pindle"));
     EXPECT_TRUE(executable(root / BINDIR / "pindle-pack"));
     EXPECT_TRUE(fs::is_regular_file(root / LIBDIR / "libvantor.so"));
     EXPECT_TRUE(fs::is_regular_file(root / DATADIR / "applications/pindle.desktop"));
     EXPECT_TRUE(fs::is_regular_file(root / DATADIR / "icons/hicolor/scalable/apps/pindle.svg"));
-    for (const char* file : {"sounds.dat", "imgs.dat"}) {
-        const fs::path installed = root / PINDLE_INSTALL_DATADIR / file;
-        ASSERT_TRUE(fs::is_regular_file(installed)) << installed;
-        EXPECT_TRUE(readText(installed) == readText(fs::path(PINDLE_DATA_DIR) / file))
-            << installed << " is not the data set of " << PINDLE_DATA_DIR;
-        EXPECT_NE(fs::status(installed).permissions() & fs::perms::others_read, fs::perms::none)
-            << installed << " is not for everyone to read";
+    for (const char* folder : {"sounds", "pictures"}) {
+        const fs::path installed = root / PINDLE_INSTALL_DEFAULTDIR / folder;
+        const fs::path made = fs::path(PINDLE_DATA_DIR) / folder;
+        ASSERT_EQ(names(installed), names(made)) << installed;
+        for (const std::string& name : names(made)) {
+            EXPECT_TRUE(readText(installed / name) == readText(made / name)) << installed / name;
+            EXPECT_NE(fs::status(installed / name).permissions() & fs::perms::others_read,
+                      fs::perms::none)
+                << installed / name << " is not for everyone to read";
+        }
     }
+    EXPECT_EQ(names(root / PINDLE_INSTALL_DEFAULTDIR / "sounds").size(), 103u);
+    EXPECT_EQ(names(root / PINDLE_INSTALL_DEFAULTDIR / "pictures").size(), 26u);
 }
 
 TEST(Install, PutsEveryFileUnderThePrefix) {
@@ -78,13 +99,10 @@ TEST(Install, PutsEveryFileUnderThePrefix) {
     EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
     EXPECT_EQ(valid.out + valid.err, "") << "not even a hint";
 
-    // Pindle opens its data files from its working directory, so Path= must be where they are.
+    // The launcher, which makes the user's data folder and starts Pindle in it.
     const auto keys = desktopEntry(entry);
-    ASSERT_TRUE(keys.contains("Path"));
-    EXPECT_EQ(fs::path(keys.at("Path")), fs::path(prefix) / PINDLE_INSTALL_DATADIR);
-    EXPECT_TRUE(fs::is_regular_file(fs::path(keys.at("Path")) / "sounds.dat"));
     ASSERT_TRUE(keys.contains("Exec"));
-    EXPECT_EQ(keys.at("Exec"), (fs::path(prefix) / BINDIR / "Pindle").string());
+    EXPECT_EQ(keys.at("Exec"), (fs::path(prefix) / BINDIR / "pindle").string());
     EXPECT_TRUE(executable(keys.at("Exec")));
     EXPECT_EQ(keys.at("Icon"), "pindle");
 }
@@ -99,8 +117,133 @@ TEST(Install, StagedUnderDestdirNamesTheFinalPlaces) {
     EXPECT_FALSE(fs::exists("/opt/pindle/" DATADIR "/applications/pindle.desktop"));
 
     const auto keys = desktopEntry(installed.root / DATADIR / "applications/pindle.desktop");
-    EXPECT_EQ(keys.at("Path"), "/opt/pindle/" PINDLE_INSTALL_DATADIR);
-    EXPECT_EQ(keys.at("Exec"), "/opt/pindle/" BINDIR "/Pindle");
+    EXPECT_EQ(keys.at("Exec"), "/opt/pindle/" BINDIR "/pindle");
+}
+
+// The launcher of an installed Pindle, as the menu runs it: the user's data folder made from the
+// installed defaults with own/ laid over, Pindle started in it; a failure shown on the screen.
+class Launcher : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        dir_ = new pindle_test::TempDir("pindle-launcher");
+        const Installed installed = install((dir_->path() / "prefix").string(), "");
+        ASSERT_EQ(installed.result.status, 0) << installed.result.err;
+    }
+    static void TearDownTestSuite() { delete dir_; }
+
+    void SetUp() override { ASSERT_TRUE(x.hasWindowManager()) << "run under with-display"; }
+
+    std::unique_ptr<pindle_test::Process> launch(const std::string& audioDriver) {
+        pindle_test::ProcessOptions options;
+        options.argv = {(dir_->path() / "prefix" / BINDIR / "pindle").string()};
+        options.env = {{"PINDLE_DATA_DIR", data.string()},
+                       {"SDL_AUDIODRIVER", audioDriver},
+                       {"XDG_CACHE_HOME", (scratch / "cache").string()}};
+        return std::make_unique<pindle_test::Process>(options);
+    }
+
+    // Waits for a window titled `title`; 0 when the process ends first or it takes too long.
+    pindle_test::Window waitForWindow(pindle_test::Process& p, const std::string& title) {
+        pindle_test::Window w = 0;
+        pindle_test::waitUntil([&] { return (w = x.findWindow(title)) != 0 || !p.running(); },
+                               std::chrono::seconds(60), std::chrono::milliseconds(50));
+        return w;
+    }
+
+    static pindle_test::TempDir* dir_;
+    pindle_test::XConnection x;
+    pindle_test::TempDir scratch{"pindle-launcher-run"};
+    fs::path data = scratch / "data";
+};
+pindle_test::TempDir* Launcher::dir_ = nullptr;
+
+TEST_F(Launcher, StartsPindleOnTheInstalledDefaultsWithOwnFilesLaidOver) {
+    fs::create_directories(data / "own/sounds");
+    pindle_test::runChecked({"sox", "-n", "-r", "44100", "-c", "1", "-b", "16",
+                             (data / "own/sounds/a.wav").string(), "synth", "1", "sine", "660"});
+    const std::string own = readText(data / "own/sounds/a.wav");
+
+    auto p = launch("dummy");
+    const pindle_test::Window w = waitForWindow(*p, "Pindle. By Quorvane.");
+    ASSERT_NE(w, 0u) << p->err();
+    x.requestClose(w);
+    const std::optional<int> status = p->wait(std::chrono::seconds(30));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0) << p->err();
+    EXPECT_NE(p->out().find("a.wav: the letter a"), std::string::npos) << p->out();
+
+    const fs::path defaults = dir_->path() / "prefix" / PINDLE_INSTALL_DEFAULTDIR / "sounds";
+    const auto outer = vantor::ZipArchive::openFile((data / "sounds.dat").string());
+    const auto played = [&](const std::string& name) {
+        return vantor::ZipArchive::openBuffer(
+                   outer.read(name + ".dat", pindle_settings::soundArchivePassword), name)
+            .read(name + ".ogg", pindle_settings::innerArchivePassword);
+    };
+    EXPECT_NE(played("a"), readText(defaults / "a.ogg"));
+    EXPECT_EQ(played("b"), readText(defaults / "b.ogg"));
+    EXPECT_EQ(readText(data / "own/sounds/a.wav"), own);
+}
+
+// Started from the menu there is no terminal: Pindle's one line must reach the screen.
+TEST_F(Launcher, ShowsWhyPindleCouldNotStartInADialog) {
+    auto p = launch("no-such-driver");
+    const pindle_test::Window dialog = waitForWindow(*p, "Pindle");
+    ASSERT_NE(dialog, 0u) << "no dialog; the launcher said: " << p->err();
+    EXPECT_NE(p->err().find("Pindle: cannot open the audio output"), std::string::npos) << p->err();
+    EXPECT_TRUE(p->running()) << "the launcher waits for the dialog to be closed";
+    x.requestClose(dialog);
+    const std::optional<int> status = p->wait(std::chrono::seconds(30));
+    ASSERT_TRUE(status) << "the launcher did not end when its dialog was closed";
+    EXPECT_EQ(*status, 1);
+}
+
+// The Debian package a parent installs with apt and removes with apt. It installs into /usr of this
+// machine, so it needs root and cleans up after itself.
+TEST(DebianPackage, InstallsAndRemovesWithApt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "apt-get install needs root";
+    const auto apt = [](std::vector<std::string> args) {
+        // Wait for the lock rather than fail when another apt runs.
+        args.insert(args.begin(), {"apt-get", "-y", "-q", "-o", "DPkg::Lock::Timeout=300"});
+        return pindle_test::run({args, {}, {{"DEBIAN_FRONTEND", "noninteractive"}}},
+                                std::chrono::seconds(600));
+    };
+    if (pindle_test::run({{"dpkg", "-s", "pindle"}, {}, {}}).status == 0) {
+        ASSERT_EQ(apt({"purge", "pindle"}).status, 0) << "a pindle package was already installed";
+    }
+    pindle_test::TempDir dir("pindle-deb");
+    const pindle_test::RunResult packed = pindle_test::run(
+        {{"cpack", "-G", "DEB", "-B", dir.str(), "--config", PINDLE_BUILD_DIR "/CPackConfig.cmake"},
+         {},
+         {}},
+        std::chrono::seconds(600));
+    ASSERT_EQ(packed.status, 0) << packed.out << packed.err;
+    fs::path deb;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        if (e.path().extension() == ".deb") deb = e.path();
+    ASSERT_FALSE(deb.empty()) << packed.out;
+    EXPECT_TRUE(deb.filename().string().starts_with("pindle_")) << deb;
+
+    const pindle_test::RunResult installed = apt({"install", deb.string()});
+    ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+    EXPECT_TRUE(executable("/usr/bin/pindle"));
+    EXPECT_TRUE(executable("/usr/bin/Pindle"));
+    EXPECT_EQ(names("/usr/share/pindle/default/sounds").size(), 103u);
+    const pindle_test::RunResult valid = pindle_test::run(
+        {{"desktop-file-validate", "/usr/share/applications/pindle.desktop"}, {}, {}});
+    EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+    EXPECT_EQ(desktopEntry("/usr/share/applications/pindle.desktop").at("Exec"), "/usr/bin/pindle");
+    // The installed program finds its library: it starts far enough to say why it cannot go on.
+    const pindle_test::RunResult started =
+        pindle_test::run({{"/usr/bin/Pindle"}, dir.str(), {{"DISPLAY", std::nullopt}}});
+    EXPECT_EQ(started.status, 1) << started.err;
+    EXPECT_TRUE(started.err.starts_with("Pindle: ")) << started.err;
+
+    const pindle_test::RunResult removed = apt({"remove", "pindle"});
+    EXPECT_EQ(removed.status, 0) << removed.out << removed.err;
+    EXPECT_FALSE(fs::exists("/usr/bin/pindle"));
+    EXPECT_FALSE(fs::exists("/usr/share/pindle/default"));
+    // dpkg still lists a removed package (its maintainer scripts); leave no trace of it.
+    EXPECT_EQ(apt({"purge", "pindle"}).status, 0);
 }
 
 }  // namespace

@@ -23,8 +23,10 @@ using pindle_test::RunResult;
 using pindle_test::TempDir;
 using pindle_test::toneBytes;
 
-// The tones of these tests: 0.3 s, full scale, 22050 Hz mono.
-inline std::string makeOgg(double hertz) { return toneBytes(hertz, 0.3, 1.0, {22050, 1}); }
+// The tones of these tests: full scale, 22050 Hz mono.
+inline std::string makeOgg(double hertz, double seconds = 0.3) {
+    return toneBytes(hertz, seconds, 1.0, {22050, 1});
+}
 
 // Runs the pindle-pack binary with `args`.
 RunResult pindlePack(const std::vector<std::string>& args, ProcessOptions options = {});

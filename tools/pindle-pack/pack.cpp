@@ -24,40 +24,61 @@ zip_int32_t pictureMethod(const SourceFile& file) {
 
 }  // namespace
 
-std::vector<std::string> packSounds(const std::string& folder, const std::string& out) {
-    const std::map<std::string, SourceFile> files = sourceFiles(folder, {".ogg"});
+void packSoundEntries(const std::map<std::string, std::string>& sounds, const std::string& out) {
     ZipWriter outer(out);
-    std::vector<std::string> names;
-    for (const auto& [name, file] : files) {
+    for (const auto& [name, bytes] : sounds) {
         const std::string entry = vantor::entryName(vantor::soundPath(name));
         const std::string oggName = vantor::soundFileName(entry);
         // Pindle extracts the inner entry under its last path component.
         if (vantor::extractedName(oggName) != oggName)
-            throw std::runtime_error("cannot pack " + file.path +
+            throw std::runtime_error("cannot pack the sound " + name +
                                      ": Pindle would extract it under another name");
         ZipWriter inner(entry);
-        inner.add(oggName, vantor::readFile(file.path, vantor::limits::entryBytes), std::nullopt,
-                  ZIP_CM_STORE, pindle_settings::innerArchivePassword);
+        inner.add(oggName, bytes, std::nullopt, ZIP_CM_STORE,
+                  pindle_settings::innerArchivePassword);
         outer.add(entry, inner.finish(), std::nullopt, ZIP_CM_STORE,
                   pindle_settings::soundArchivePassword);
-        names.push_back(name);
     }
     writeDataFile(out, outer.finish());
+}
+
+void packPictureEntries(const std::map<std::string, PictureEntry>& pictures,
+                        const std::string& out) {
+    ZipWriter archive(out);
+    for (const auto& [word, picture] : pictures)
+        archive.add(word, picture.bytes, picture.mtime,
+                    picture.compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, nullptr);
+    writeDataFile(out, archive.finish());
+}
+
+std::vector<std::string> packSounds(const std::string& folder, const std::string& out) {
+    const std::map<std::string, SourceFile> files = sourceFiles(folder, {".ogg"});
+    std::map<std::string, std::string> sounds;
+    std::vector<std::string> names;
+    for (const auto& [name, file] : files) {
+        const std::string oggName =
+            vantor::soundFileName(vantor::entryName(vantor::soundPath(name)));
+        if (vantor::extractedName(oggName) != oggName)
+            throw std::runtime_error("cannot pack " + file.path +
+                                     ": Pindle would extract it under another name");
+        sounds[name] = vantor::readFile(file.path, vantor::limits::entryBytes);
+        names.push_back(name);
+    }
+    packSoundEntries(sounds, out);
     return names;
 }
 
 std::vector<std::string> packPictures(const std::string& folder, const std::string& out) {
     const std::map<std::string, SourceFile> files =
         sourceFiles(folder, {".jpg", ".jpeg", ".png", ".gif", ".bmp"});
-    ZipWriter archive(out);
+    std::map<std::string, PictureEntry> pictures;
     std::vector<std::string> words;
     for (const auto& [word, file] : files) {
-        std::string bytes = vantor::readFile(file.path, vantor::limits::entryBytes);
-        archive.add(word, std::move(bytes), modificationTime(file.path), pictureMethod(file),
-                    nullptr);
+        pictures[word] = {vantor::readFile(file.path, vantor::limits::entryBytes),
+                          modificationTime(file.path), pictureMethod(file) == ZIP_CM_DEFLATE};
         words.push_back(word);
     }
-    writeDataFile(out, archive.finish());
+    packPictureEntries(pictures, out);
     return words;
 }
 

@@ -3,6 +3,8 @@
 // the reason.
 #pragma once
 
+#include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,17 @@ std::vector<std::string> packSounds(const std::string& folder, const std::string
 // Packs every .jpg .jpeg .png .gif .bmp of `folder` (any case) into `out`, unencrypted, each entry
 // named after its file without the extension. Returns the words, sorted.
 std::vector<std::string> packPictures(const std::string& folder, const std::string& out);
+
+// The same from bytes in memory: name -> Ogg Vorbis file; word -> picture file (with the time
+// its entry gets). Used by the build command, which lays a parent's files over the defaults.
+void packSoundEntries(const std::map<std::string, std::string>& sounds, const std::string& out);
+struct PictureEntry {
+    std::string bytes;
+    std::time_t mtime;
+    bool compress;
+};
+void packPictureEntries(const std::map<std::string, PictureEntry>& pictures,
+                        const std::string& out);
 
 // Two files of one folder that give the same name ("apple.png" and "apple.jpg", "a.ogg" and
 // "a.OGG") are an error. Names differing in case ("a.ogg" and "A.ogg") are different names and both

@@ -44,11 +44,13 @@ std::string listOf(const std::vector<std::string>& extensions) {
 
 }  // namespace
 
-std::map<std::string, SourceFile> sourceFiles(const std::string& folder,
-                                              const std::vector<std::string>& extensions) {
+std::optional<std::vector<std::string>> folderEntries(const std::string& folder) {
     std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
-    if (!dir) throw std::runtime_error(vantor::systemError("cannot open " + folder));
-    std::map<std::string, SourceFile> files;
+    if (!dir) {
+        if (errno == ENOENT) return std::nullopt;
+        throw std::runtime_error(vantor::systemError("cannot open " + folder));
+    }
+    std::vector<std::string> names;
     for (;;) {
         errno = 0;
         const dirent* d = readdir(dir.get());
@@ -56,7 +58,22 @@ std::map<std::string, SourceFile> sourceFiles(const std::string& folder,
             if (errno != 0) throw std::runtime_error(vantor::systemError("cannot list " + folder));
             break;
         }
-        const std::string fileName = d->d_name;
+        const std::string name = d->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::map<std::string, SourceFile> sourceFiles(const std::string& folder,
+                                              const std::vector<std::string>& extensions) {
+    const std::optional<std::vector<std::string>> names = folderEntries(folder);
+    if (!names) {
+        errno = ENOENT;
+        throw std::runtime_error(vantor::systemError("cannot open " + folder));
+    }
+    std::map<std::string, SourceFile> files;
+    for (const std::string& fileName : *names) {
         const std::optional<std::string> ext = extensionOf(fileName, extensions);
         if (!ext) continue;
         const std::string name = fileName.substr(0, fileName.size() - ext->size());

@@ -3,6 +3,7 @@
 
 #include <ctime>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct SourceFile {
 // on an empty name and on a folder with none of those files.
 std::map<std::string, SourceFile> sourceFiles(const std::string& folder,
                                               const std::vector<std::string>& extensions);
+
+// The names in `folder` but "." and "..", sorted; nullopt when the folder does not exist. Throws
+// when it cannot be listed.
+std::optional<std::vector<std::string>> folderEntries(const std::string& folder);
 
 // The file's modification time, which an unencrypted entry keeps so that packing the same files
 // twice gives the same archive.

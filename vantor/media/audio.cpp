@@ -47,7 +47,7 @@ class QuietStderr {
 
 }  // namespace
 
-AudioOutput::AudioOutput() {
+AudioOutput::AudioOutput(int frames) {
     QuietStderr quiet;
     // SDL would turn SIGINT and SIGTERM into events that nobody reads here, and Pindle would no
     // longer stop on Ctrl+C or kill.
@@ -55,7 +55,7 @@ AudioOutput::AudioOutput() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         throw std::runtime_error("cannot open the audio output: " + sdlError());
     Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, chunkFrames) != 0) {
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, frames) != 0) {
         std::string reason = Mix_GetError();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

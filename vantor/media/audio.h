@@ -15,7 +15,8 @@ class AudioOutput {
     // delay between a key and its sound, and a toddler hears anything much longer as lag.
     static constexpr int chunkFrames = 256;
 
-    AudioOutput();  // throws "cannot open the audio output: <reason>"
+    // throws "cannot open the audio output: <reason>"; another size is for measuring only
+    explicit AudioOutput(int frames = chunkFrames);
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;

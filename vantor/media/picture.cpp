@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "media/files.h"
+#include "media/picture_cache.h"
 #include "media/picture_size.h"
 #include "startup/folders.h"
 #include "startup/mywin.h"
@@ -43,6 +44,11 @@ wxImage loadPicture(const std::string& path) {
     return img;
 }
 
+void display(Mywin& win, const wxImage& img) {
+    win.imageCtrl->SetBitmap(wxBitmap(img));
+    win.panel->Refresh();
+}
+
 }  // namespace
 
 void showPicture(Mywin& win, const std::string& word) {
@@ -58,6 +64,11 @@ void showPicture(Mywin& win, const std::string& word) {
     replaceFile(filepath, entry->second);
     checkDeclaredSize(entry->second, filepath);
 
+    if (auto kept = win.shownPictures->find(word, entry->second, win.PhotoMaxSize)) {
+        display(win, *kept);
+        return;
+    }
+
     wxImage img = loadPicture(filepath);
     if (!img.IsOk()) throw std::runtime_error("cannot decode the picture " + filepath);
 
@@ -66,8 +77,8 @@ void showPicture(Mywin& win, const std::string& word) {
     const auto [NewW, NewH] = shownSize(W, H, win.PhotoMaxSize);
     // A picture already at its shown size (the default set's are) would only be copied.
     if (NewW != W || NewH != H) img = img.Scale(NewW, NewH);
-    win.imageCtrl->SetBitmap(wxBitmap(img));
-    win.panel->Refresh();
+    win.shownPictures->keep(word, entry->second, win.PhotoMaxSize, img);
+    display(win, img);
 }
 
 }  // namespace vantor

@@ -1,5 +1,9 @@
 #include "startup/mywin.h"
 
+#include <iostream>
+
+#include "media/picture_cache.h"
+
 namespace vantor {
 
 void Mywin::closeme(wxEvent&) { Destroy(); }
@@ -8,6 +12,7 @@ Mywin::Mywin(wxWindow* parent, const wxString& title)
     : wxFrame(parent, wxID_ANY, title, wxDefaultPosition, wxSize(350, 250)) {
     Bind(wxEVT_CLOSE_WINDOW, &Mywin::closeme, this);
     c = std::make_unique<wxColourDatabase>();
+    shownPictures = std::make_unique<PictureCache>();
     panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
     auto* vbox = new wxBoxSizer(wxVERTICAL);
     auto* hbox1 = new wxBoxSizer(wxHORIZONTAL);
@@ -25,6 +30,8 @@ Mywin::Mywin(wxWindow* parent, const wxString& title)
     showpanel(panel);
     Maximize();
 }
+
+Mywin::~Mywin() = default;
 
 void Mywin::showpanel(wxPanel* panel) {
     panel->Show();

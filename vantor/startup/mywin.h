@@ -7,10 +7,13 @@
 
 namespace vantor {
 
+class PictureCache;
+
 class Mywin : public wxFrame {
   public:
     void closeme(wxEvent& event);
     Mywin(wxWindow* parent, const wxString& title);
+    ~Mywin() override;
     void showpanel(wxPanel* panel);
     void onKeyPress(wxKeyEvent& event);
 
@@ -18,6 +21,8 @@ class Mywin : public wxFrame {
     wxPanel* panel;
     int PhotoMaxSize;
     wxStaticBitmap* imageCtrl;
+    // Pictures already shown, ready for the next press of their letter; they go with the window.
+    std::unique_ptr<PictureCache> shownPictures;
 };
 
 }  // namespace vantor

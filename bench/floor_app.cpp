@@ -1,0 +1,79 @@
+// The floor of key-to-sound latency: the least a wxWidgets + SDL2_mixer program can do. One window;
+// any key but Escape plays a sound that was loaded before the first key, the way Pindle plays its
+// sounds (a music stream), on a device opened the way Pindle opens it.
+// Usage: floor_app SOUND.ogg [CHUNK_FRAMES]
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <wx/wx.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "media/audio.h"
+
+namespace {
+
+struct MusicFree {
+    void operator()(Mix_Music* m) const { Mix_FreeMusic(m); }
+};
+
+class FloorFrame : public wxFrame {
+  public:
+    explicit FloorFrame(Mix_Music* music)
+        : wxFrame(nullptr, wxID_ANY, "Latency floor"), music_(music) {
+        auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
+        panel->Bind(wxEVT_KEY_DOWN, &FloorFrame::onKey, this);
+        panel->SetFocus();
+        Show();
+        Maximize();
+    }
+
+  private:
+    void onKey(wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE) {
+            Destroy();
+            return;
+        }
+        Mix_PlayMusic(music_, 1);
+    }
+    Mix_Music* music_;
+};
+
+class FloorApp : public wxApp {
+  public:
+    bool OnInit() override {
+        if (argc < 2) {
+            std::cerr << "usage: floor_app SOUND.ogg [CHUNK_FRAMES]\n";
+            return false;
+        }
+        const int chunk = argc > 2 ? std::atoi(argv[2].c_str()) : vantor::AudioOutput::chunkFrames;
+        try {
+            audio_ = std::make_unique<vantor::AudioOutput>(chunk);
+        } catch (const std::exception& e) {
+            std::cerr << "floor_app: " << e.what() << '\n';
+            return false;
+        }
+        music_.reset(Mix_LoadMUS(argv[1].c_str()));
+        if (!music_) {
+            std::cerr << "floor_app: cannot load " << argv[1] << ": " << Mix_GetError() << '\n';
+            return false;
+        }
+        new FloorFrame(music_.get());
+        return true;
+    }
+    int OnExit() override {
+        music_.reset();
+        audio_.reset();
+        return 0;
+    }
+
+  private:
+    std::unique_ptr<vantor::AudioOutput> audio_;
+    std::unique_ptr<Mix_Music, MusicFree> music_;
+};
+
+}  // namespace
+
+wxIMPLEMENT_APP(FloorApp);

@@ -1,0 +1,376 @@
+// pindle-pack build: a parent's own recordings and pictures, in the formats they come in, laid over
+// the default set; read back the way Pindle reads its data files and measured with tools that are
+// not ours (sox, ImageMagick, libebur128).
+#include <ebur128.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "media/files.h"
+#include "media/zip.h"
+#include "own_files.h"
+#include "pindle-pack/pack.h"
+#include "pindle_settings.h"
+#include "support/temp_dir.h"
+#include "tools/tool_fixture.h"
+
+namespace pack_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The sound `name` as Pindle plays it: outer entry, inner archive, NAME.ogg.
+std::string soundOf(const std::string& soundsDat, const std::string& name) {
+    const vantor::ZipArchive outer = vantor::ZipArchive::openFile(soundsDat);
+    const vantor::ZipArchive inner = vantor::ZipArchive::openBuffer(
+        outer.read(name + ".dat", pindle_settings::soundArchivePassword), name + ".dat");
+    return inner.read(name + ".ogg", pindle_settings::innerArchivePassword);
+}
+
+std::map<std::string, std::string> picturesOf(const std::string& imgsDat) {
+    const vantor::ZipArchive archive = vantor::ZipArchive::openFile(imgsDat);
+    std::map<std::string, std::string> pictures;
+    for (const std::string& word : archive.entryNames())
+        pictures[word] = archive.read(word, nullptr);
+    return pictures;
+}
+
+// Decoded by sox to mono 32-bit float at 48 kHz.
+std::vector<float> samples(const TempDir& scratch, const std::string& file) {
+    const std::string raw = scratch / "decoded.f32";
+    runChecked({"sox", file, "-t", "raw", "-e", "floating-point", "-b", "32", "-c", "1", "-r",
+                "48000", raw});
+    const std::string bytes = vantor::readFile(raw);
+    std::vector<float> s(bytes.size() / sizeof(float));
+    std::memcpy(s.data(), bytes.data(), s.size() * sizeof(float));
+    return s;
+}
+
+// EBU R 128 integrated loudness (LUFS) of a voice of at least 0.4 s.
+double loudness(const std::vector<float>& s) {
+    struct Free {
+        void operator()(ebur128_state* st) const { ebur128_destroy(&st); }
+    };
+    std::unique_ptr<ebur128_state, Free> st(ebur128_init(1, 48000, EBUR128_MODE_I));
+    ebur128_add_frames_float(st.get(), s.data(), s.size());
+    double lufs = -HUGE_VAL;
+    ebur128_loudness_global(st.get(), &lufs);
+    return lufs;
+}
+
+struct Geometry {
+    int width = 0, height = 0;
+    std::string format, sampling;
+};
+
+Geometry identify(const std::string& file) {
+    const std::string out =
+        runChecked({"identify", "-format", "%w %h %m %[jpeg:sampling-factor]\n", file});
+    Geometry g;
+    char format[32] = "", sampling[32] = "";
+    std::sscanf(out.c_str(), "%d %d %31s %31s", &g.width, &g.height, format, sampling);
+    g.format = format;
+    g.sampling = sampling;
+    return g;
+}
+
+// Every file under `folder` with its bytes: "nothing changed here" is equality.
+std::map<std::string, std::string> snapshot(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        files[fs::relative(e.path(), folder).string()] =
+            e.is_regular_file() ? vantor::readFile(e.path().string()) : "(folder)";
+    return files;
+}
+
+bool hasLine(const std::string& text, const std::string& line) {
+    for (const std::string& l : lines(text))
+        if (l.find(line) != std::string::npos) return true;
+    return false;
+}
+
+// A default set of every name Pindle asks for (one 440 Hz tone, one grey picture) and a data
+// folder whose own/ a parent has filled.
+class Build : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* folder : {"defaults", "defaults/sounds", "defaults/pictures", "data",
+                                   "data/own", "data/own/sounds", "data/own/pictures", "make"})
+            ASSERT_EQ(::mkdir((dir / folder).c_str(), 0755), 0);
+        const std::string tone = makeOgg(440, 0.8);
+        for (const std::string& name : pindle_pack::soundNames())
+            pindle_test::writeText(dir / ("defaults/sounds/" + name + ".ogg"), tone);
+        runChecked({"convert", "-size", "960x960", "xc:grey60", "-quality", "90",
+                    "-sampling-factor", "4:2:0", dir / "defaults/pictures/x.jpg"});
+        const std::string grey = vantor::readFile(dir / "defaults/pictures/x.jpg");
+        ::unlink((dir / "defaults/pictures/x.jpg").c_str());
+        for (const std::string& word : pindle_pack::pictureWords())
+            pindle_test::writeText(dir / ("defaults/pictures/" + word + ".jpg"), grey);
+    }
+
+    std::string sounds(const std::string& f) const { return dir / ("data/own/sounds/" + f); }
+    std::string pictures(const std::string& f) const { return dir / ("data/own/pictures/" + f); }
+    std::string data(const std::string& f) const { return dir / ("data/" + f); }
+
+    // A parent's recording: half a second of room noise far below the voice, then a one-second
+    // "voice" (a tone that swells and fades) 20 dB quieter than the defaults.
+    void record(const std::string& file, int hertz) const {
+        const std::string voice = dir / "make/voice.wav";
+        const std::string lead = dir / "make/lead.wav";
+        runChecked({"sox",
+                    "-n",
+                    "-r",
+                    "44100",
+                    "-c",
+                    "1",
+                    "-b",
+                    "16",
+                    voice,
+                    "synth",
+                    "1.0",
+                    "sine",
+                    std::to_string(hertz),
+                    "fade",
+                    "q",
+                    "0.05",
+                    "1.0",
+                    "0.05",
+                    "gain",
+                    "-26"});
+        runChecked({"sox", "-n", "-r", "44100", "-c", "1", "-b", "16", lead, "synth", "0.5",
+                    "whitenoise", "gain", "-75"});
+        runChecked({"sox", lead, voice, file});
+    }
+
+    RunResult build() const { return pindlePack({"build", dir / "defaults", dir / "data"}); }
+
+    TempDir dir;
+};
+
+TEST_F(Build, LaysAParentsFilesOverTheDefaultsAndSaysWhatItDidWithEach) {
+    record(sounds("a.wav"), 660);
+    record(dir / "make/b.wav", 550);
+    runChecked({"sox", dir / "make/b.wav", sounds("b.mp3")});
+    record(sounds("A.ogg"), 770);
+    record(sounds("ice cream.ogg"), 770);
+    runChecked(
+        {"sox", "-n", "-r", "44100", "-c", "1", "-b", "16", sounds("c.wav"), "trim", "0", "1"});
+    runChecked({"convert", "-size", "300x200", "xc:red", "-fill", "none", "-stroke", "blue",
+                "-draw", "circle 150,100 150,10", "-alpha", "set", "-channel", "A", "-evaluate",
+                "set", "80%", pictures("apple.webp")});
+    runChecked({"convert", "-size", "6000x4000", "gradient:green-yellow", "-quality", "95",
+                pictures("cow.jpg")});
+    const auto own = snapshot(dir / "data/own");
+
+    const RunResult r = build();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    // What each file became, and every mistake with its fix.
+    for (const char* line :
+         {"a.wav: the letter a", "b.mp3: the letter b",
+          "A.ogg: names are lower case; rename it a.ogg",
+          "ice cream.ogg: did you mean ice-cream? Rename it ice-cream.ogg",
+          "c.wav: ignored, it is silent; record it again", "apple.webp: the picture for a (apple)",
+          "cow.jpg: the picture for c (cow)",
+          "2 own sounds and 2 own pictures (3 files ignored, see above); 101 "
+          "sounds and 24 pictures from the default set"})
+        EXPECT_TRUE(hasLine(r.out, line)) << "no line \"" << line << "\" in\n" << r.out;
+    EXPECT_EQ(snapshot(dir / "data/own"), own) << "the build wrote into own/";
+
+    // A and B: the parent's recordings, without the silence, as loud as the defaults.
+    const std::string defaultTone = vantor::readFile(dir / "defaults/sounds/a.ogg");
+    const double defaultLevel = loudness(samples(dir, dir / "defaults/sounds/a.ogg"));
+    for (const char* name : {"a", "b"}) {
+        SCOPED_TRACE(name);
+        const std::string ogg = soundOf(data("sounds.dat"), name);
+        EXPECT_NE(ogg, defaultTone);
+        pindle_test::writeText(dir / "make/out.ogg", ogg);
+        EXPECT_EQ(runChecked({"soxi", "-t", dir / "make/out.ogg"}), "vorbis\n");
+        const std::vector<float> s = samples(dir, dir / "make/out.ogg");
+        const double seconds = double(s.size()) / 48000;
+        EXPECT_NEAR(seconds, 1.0, 0.1)
+            << "the half second of silence before the voice is still there";
+        EXPECT_NEAR(loudness(s), defaultLevel, 1.0);
+        float peak = 0;
+        for (float x : s) peak = std::max(peak, std::fabs(x));
+        EXPECT_LT(peak, 1.0f);
+    }
+    // C: the default, as it was.
+    EXPECT_EQ(soundOf(data("sounds.dat"), "c"), defaultTone);
+    EXPECT_EQ(vantor::ZipArchive::openFile(data("sounds.dat")).entryNames().size(),
+              pindle_pack::soundNames().size());
+
+    // The pictures: the parent's, at the size and in the form Pindle shows fastest.
+    const auto shown = picturesOf(data("imgs.dat"));
+    EXPECT_EQ(shown.size(), 26u);
+    EXPECT_EQ(shown.at("dog"), vantor::readFile(dir / "defaults/pictures/dog.jpg"));
+    for (const auto& [word, size] :
+         std::map<std::string, std::pair<int, int>>{{"apple", {960, 640}}, {"cow", {960, 640}}}) {
+        SCOPED_TRACE(word);
+        pindle_test::writeText(dir / "make/shown", shown.at(word));
+        const Geometry g = identify(dir / "make/shown");
+        EXPECT_EQ(g.format, "JPEG");
+        EXPECT_EQ(std::pair(g.width, g.height), size);
+        EXPECT_EQ(g.sampling, "2x2,1x1,1x1");
+        // No larger than a default picture of the same size would be: the 6000x4000 photo is gone.
+        EXPECT_LT(shown.at(word).size(), 300'000u);
+    }
+    // The transparent parts of the WebP are on white.
+    pindle_test::writeText(dir / "make/shown.jpg", shown.at("apple"));
+    const std::string corner =
+        runChecked({"convert", dir / "make/shown.jpg", "-crop", "1x1+480+320", "-format",
+                    "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]", "info:"});
+    EXPECT_EQ(corner.substr(0, 2), "25") << corner;  // red at 80 % over white: light red
+
+    // `check` on the own folder, before or after, says the same about each file.
+    const RunResult checked = pindlePack({"check", dir / "data/own"});
+    EXPECT_EQ(checked.status, 1);
+    for (const char* line : {"A.ogg: names are lower case; rename it a.ogg",
+                             "ice cream.ogg: did you mean ice-cream? Rename it ice-cream.ogg",
+                             "a.wav: the letter a", "c.wav: ignored, it is silent"})
+        EXPECT_TRUE(hasLine(checked.out, line)) << line << " in\n" << checked.out;
+    EXPECT_EQ(snapshot(dir / "data/own"), own);
+
+    // And on a folder of recordings and pictures that is not anywhere yet, each by its extension.
+    ASSERT_EQ(::mkdir((dir / "loose").c_str(), 0755), 0);
+    ASSERT_EQ(::rename(sounds("a.wav").c_str(), (dir / "loose/a.wav").c_str()), 0);
+    ASSERT_EQ(::rename(pictures("apple.webp").c_str(), (dir / "loose/Apple.webp").c_str()), 0);
+    const RunResult loose = pindlePack({"check", dir / "loose"});
+    EXPECT_EQ(loose.status, 1);
+    EXPECT_EQ(loose.out,
+              "Apple.webp: names are lower case; rename it apple.webp\n"
+              "a.wav: the letter a\n"
+              "1 own sound and 0 own pictures (1 file ignored, see above)\n");
+}
+
+TEST_F(Build, RedoesOnlyWhatChanged) {
+    record(sounds("a.wav"), 660);
+    ASSERT_EQ(build().status, 0);
+    struct stat first;
+    ASSERT_EQ(::stat(data("sounds.dat").c_str(), &first), 0);
+
+    // Nothing changed: the same report, and the data files are not written again.
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult again = build();
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(hasLine(again.out, "a.wav: the letter a")) << again.out;
+    struct stat second;
+    ASSERT_EQ(::stat(data("sounds.dat").c_str(), &second), 0);
+    EXPECT_EQ(second.st_ino, first.st_ino) << "sounds.dat was written again";
+    EXPECT_LT(took, 20.0);
+
+    // A new file is converted; the one already converted comes from the cache.
+    const std::string a = soundOf(data("sounds.dat"), "a");
+    record(sounds("b.wav"), 550);
+    const RunResult third = build();
+    ASSERT_EQ(third.status, 0) << third.err;
+    EXPECT_TRUE(hasLine(third.out, "b.wav: the letter b")) << third.out;
+    EXPECT_EQ(soundOf(data("sounds.dat"), "a"), a) << "a.wav was converted again";
+    EXPECT_EQ(listFolder(data("cache/own")).size(), 2u);
+
+    // Taking a file out of own/ brings the default back, and its converted copy leaves the cache.
+    ASSERT_EQ(::unlink(sounds("a.wav").c_str()), 0);
+    ASSERT_EQ(build().status, 0);
+    EXPECT_EQ(soundOf(data("sounds.dat"), "a"), vantor::readFile(dir / "defaults/sounds/a.ogg"));
+    EXPECT_EQ(listFolder(data("cache/own")).size(), 1u);
+}
+
+// Files a parent may well put there, none of which may stop the build, hang it or end up packed.
+TEST_F(Build, IgnoresWhatItCannotUseAndKeepsTheDefault) {
+    runChecked({"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", sounds("d.wav"), "synth", "8",
+                "sine", "300"});
+    pindle_test::writeText(sounds("e.mp3"), "ID3 this is no mp3 at all");
+    pindle_test::writeText(sounds("f.m4a"), "AAC");
+    pindle_test::writeText(sounds("hello.wav"), "");
+    ASSERT_EQ(::mkfifo(sounds("g.wav").c_str(), 0644), 0);
+    ASSERT_EQ(::mkdir(sounds("old").c_str(), 0755), 0);
+    pindle_test::writeText(pictures("h.png"), "");
+    pindle_test::writeText(pictures("dog.png"), "\x89PNG\r\n\x1a\n broken");
+    pindle_test::writeText(pictures("apple.wav"), "");
+    const auto own = snapshot(dir / "data/own");
+
+    const RunResult r = build();
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* line :
+         {"d.wav: ignored, it is 8.0 seconds long without its silence",
+          "e.mp3: ignored, not a sound file Pindle can read",
+          "f.m4a: Pindle does not read .m4a files",
+          "hello.wav: Pindle never asks for a sound named hello",
+          "g.wav: ignored, not a regular file", "old: a folder",
+          "h.png: pictures are named after the word; rename it horse.png",
+          "dog.png: ignored, not a picture Pindle can read",
+          "apple.wav: a sound among the pictures; move it to "
+          "own/sounds",
+          "0 own sounds and 0 own pictures (9 files ignored, see above); 103 sounds and 26 "
+          "pictures from the default set"})
+        EXPECT_TRUE(hasLine(r.out, line)) << "no line \"" << line << "\" in\n" << r.out;
+    EXPECT_EQ(soundOf(data("sounds.dat"), "d"), vantor::readFile(dir / "defaults/sounds/d.ogg"));
+    EXPECT_EQ(snapshot(dir / "data/own"), own);
+}
+
+// A sounds.dat a parent put into the data folder themselves is theirs: it is not replaced.
+TEST_F(Build, NeverReplacesADataFileItDidNotMake) {
+    pindle_test::writeText(data("sounds.dat"), "a parent's own sounds.dat");
+    const RunResult r = build();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(hasLine(r.err, data("sounds.dat") + " was not made by pindle-pack build")) << r.err;
+    EXPECT_EQ(vantor::readFile(data("sounds.dat")), "a parent's own sounds.dat");
+    EXPECT_FALSE(exists(data("imgs.dat")));
+
+    // Moved away, the next build makes both, and replaces them from then on.
+    ASSERT_EQ(::rename(data("sounds.dat").c_str(), (dir / "mine.dat").c_str()), 0);
+    ASSERT_EQ(build().status, 0);
+    record(sounds("a.wav"), 660);
+    const RunResult again = build();
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(soundOf(data("sounds.dat"), "a"), vantor::readFile(dir / "defaults/sounds/a.ogg"));
+}
+
+// Which name a file answers, and the fix for one that answers none.
+TEST(OwnNames, TellsThePlainMistakes) {
+    using pindle_pack::OwnKind;
+    const struct {
+        const char* file;
+        OwnKind kind;
+        const char* name;  // empty: ignored
+        const char* note;
+    } cases[] = {
+        {"a.wav", OwnKind::Sound, "a", ""},
+        {"apple.MP3", OwnKind::Sound, "apple", ""},
+        {"f1.flac", OwnKind::Sound, "f1", ""},
+        {"A.ogg", OwnKind::Sound, "", "A.ogg: names are lower case; rename it a.ogg"},
+        {"Apple.JPG", OwnKind::Picture, "", "Apple.JPG: names are lower case; rename it apple.jpg"},
+        {"ice cream.ogg", OwnKind::Sound, "",
+         "ice cream.ogg: did you mean ice-cream? Rename it ice-cream.ogg"},
+        {"ice_cream.png", OwnKind::Picture, "",
+         "ice_cream.png: did you mean ice-cream? Rename it ice-cream.png"},
+        {"aple.wav", OwnKind::Sound, "", "aple.wav: did you mean apple? Rename it apple.wav"},
+        {"window.jpg", OwnKind::Picture, "",
+         "window.jpg: did you mean windows2? Rename it windows2.jpg"},
+        {"z.jpg", OwnKind::Picture, "",
+         "z.jpg: pictures are named after the word; rename it zebra.jpg"},
+        {"hello.ogg", OwnKind::Sound, "",
+         "hello.ogg: Pindle never asks for a sound named hello; the README lists the names"},
+        {"ab.ogg", OwnKind::Sound, "",
+         "ab.ogg: Pindle never asks for a sound named ab; the README lists the names"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const pindle_pack::Naming n = pindle_pack::nameOwnFile(c.file, c.kind);
+        EXPECT_EQ(n.name.value_or(""), c.name);
+        EXPECT_EQ(n.note, c.note);
+    }
+}
+
+}  // namespace
+}  // namespace pack_test

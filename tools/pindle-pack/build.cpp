@@ -1,0 +1,184 @@
+#include "build.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <stdexcept>
+
+#include "convert.h"
+#include "media/files.h"
+#include "own_files.h"
+#include "pack.h"
+#include "source_folder.h"
+
+namespace pindle_pack {
+
+namespace {
+
+// Part of every state: a new pindle-pack may pack differently, so it builds again.
+constexpr const char* stateVersion = "pindle-pack build 1";
+
+// 2000-01-01: a ZIP entry cannot hold times before 1980.
+constexpr std::time_t ownPictureTime = 946'684'800;
+
+void makeFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
+        throw std::runtime_error(vantor::systemError("cannot create " + path));
+}
+
+std::string statLine(const std::string& label, const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return label + " missing\n";
+    return label + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) +
+           "." + std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_ino) + "\n";
+}
+
+// Every entry of a folder, with its size and time: a renamed, added, removed or edited file
+// changes the state.
+std::string folderState(const std::string& label, const std::string& folder) {
+    std::optional<std::vector<std::string>> names;
+    try {
+        names = folderEntries(folder);
+    } catch (const std::exception&) {
+        return label + " unreadable\n";
+    }
+    if (!names) return label + " none\n";
+    std::string state;
+    for (const std::string& name : *names)
+        state += statLine(label + "/" + name, folder + "/" + name);
+    return state;
+}
+
+std::string readOr(const std::string& path, const std::string& otherwise) {
+    try {
+        return vantor::readFile(path);
+    } catch (const std::exception&) {
+        return otherwise;
+    }
+}
+
+// The level the default voices are at, measured once per default set.
+double defaultLevel(const std::map<std::string, SourceFile>& sounds, const std::string& state,
+                    const std::string& cache) {
+    const std::string file = cache + "/default-level";
+    const std::string key = pindle_convert::contentHash(state);
+    const std::string stored = readOr(file, "");
+    if (stored.rfind(key + " ", 0) == 0) return std::stod(stored.substr(key.size() + 1));
+    std::vector<double> levels;
+    for (const auto& [name, source] : sounds) {
+        const double l = pindle_convert::soundLoudness(vantor::readFile(source.path));
+        if (l > -70) levels.push_back(l);
+    }
+    if (levels.empty()) throw std::runtime_error("the default sounds are all silent");
+    const double level = pindle_convert::medianLoudness(levels);
+    vantor::replaceFile(file, key + " " + std::to_string(level) + "\n");
+    return level;
+}
+
+void prune(const std::string& folder, const std::vector<std::string>& used) {
+    const std::set<std::string> keep(used.begin(), used.end());
+    for (const std::string& name : folderEntries(folder).value_or(std::vector<std::string>{}))
+        if (!keep.contains(name)) ::unlink((folder + "/" + name).c_str());
+}
+
+}  // namespace
+
+BuildOutcome buildDataFolder(const std::string& defaults, const std::string& data) {
+    const auto sounds = sourceFiles(defaults + "/sounds", {".ogg"});
+    const auto pictures = sourceFiles(defaults + "/pictures", {".jpg"});
+    makeFolder(data);
+    const std::string cache = data + "/cache";
+    makeFolder(cache);
+    const std::string own = data + "/own";
+
+    const std::string defaultSounds = folderState("d sounds", defaults + "/sounds");
+    const std::string inputs = std::string(stateVersion) + "\n" + "defaults " + defaults + "\n" +
+                               defaultSounds + folderState("d pictures", defaults + "/pictures") +
+                               folderState("o sounds", own + "/sounds") +
+                               folderState("o pictures", own + "/pictures");
+    const std::string soundsOut = data + "/sounds.dat";
+    const std::string picturesOut = data + "/imgs.dat";
+    auto outputs = [&] {
+        return statLine("out sounds", soundsOut) + statLine("out pictures", picturesOut);
+    };
+    const std::string stateFile = cache + "/state";
+    const std::string reportFile = cache + "/report";
+    if (readOr(stateFile, "") == inputs + outputs()) {
+        const std::string report = readOr(reportFile, "");
+        if (!report.empty()) return {report, false};
+    }
+
+    // sounds.dat and imgs.dat are ours to replace only when we made them (or make-default-data's
+    // older layout did, in a folder with recipes/): one a parent put there is never overwritten.
+    const std::string previous = readOr(stateFile, "");
+    for (const auto& [label, path] :
+         {std::pair{"out sounds", soundsOut}, {"out pictures", picturesOut}}) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 ||
+            previous.find(statLine(label, path)) != std::string::npos ||
+            ::stat((data + "/recipes").c_str(), &st) == 0)
+            continue;
+        throw std::runtime_error(
+            path + " was not made by pindle-pack build, so it may be yours: move it out of " +
+            data +
+            " (your own sounds belong in own/sounds/, your own pictures in own/pictures/) "
+            "and start again");
+    }
+
+    double level = 0;
+    bool levelKnown = false;
+    const std::function<double()> ownLevel = [&] {
+        if (!levelKnown) level = defaultLevel(sounds, defaultSounds, cache);
+        levelKnown = true;
+        return level;
+    };
+    const ConvertCache converted{cache + "/own"};
+    OwnResult mine = convertOwn(own, false, &converted, ownLevel);
+
+    std::map<std::string, std::string> soundBytes;
+    size_t defaultSoundsUsed = 0;
+    for (const auto& [name, source] : sounds) {
+        if (mine.sounds.contains(name)) continue;
+        soundBytes[name] = vantor::readFile(source.path);
+        ++defaultSoundsUsed;
+    }
+    for (auto& [name, bytes] : mine.sounds) soundBytes[name] = std::move(bytes);
+    std::map<std::string, PictureEntry> pictureEntries;
+    size_t defaultPicturesUsed = 0;
+    for (const auto& [word, source] : pictures) {
+        if (mine.pictures.contains(word)) continue;
+        pictureEntries[word] = {vantor::readFile(source.path), modificationTime(source.path),
+                                false};
+        ++defaultPicturesUsed;
+    }
+    // An own picture's entry keeps no time of its own: the same files give the same imgs.dat.
+    for (auto& [word, bytes] : mine.pictures)
+        pictureEntries[word] = {std::move(bytes), ownPictureTime, false};
+
+    packSoundEntries(soundBytes, soundsOut);
+    packPictureEntries(pictureEntries, picturesOut);
+    prune(converted.folder, mine.cacheFilesUsed);
+
+    std::string report;
+    for (const std::string& line : mine.lines) report += line + "\n";
+    struct stat st;
+    if (::stat((data + "/voices").c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        report +=
+            "voices/: no longer read (the default voices come with Pindle now); put your "
+            "own recordings in own/sounds/\n";
+    report += ownSummary(mine.sounds.size(), mine.pictures.size());
+    if (mine.ignored > 0)
+        report += " (" + std::to_string(mine.ignored) + " file" + (mine.ignored == 1 ? "" : "s") +
+                  " ignored, see above)";
+    report += "; " + std::to_string(defaultSoundsUsed) + " sound" +
+              (defaultSoundsUsed == 1 ? "" : "s") + " and " + std::to_string(defaultPicturesUsed) +
+              " picture" + (defaultPicturesUsed == 1 ? "" : "s") + " from the default set\n";
+    vantor::replaceFile(reportFile, report);
+    vantor::replaceFile(stateFile, inputs + outputs());
+    return {report, true};
+}
+
+}  // namespace pindle_pack

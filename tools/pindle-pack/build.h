@@ -1,0 +1,19 @@
+// The build command: a data folder's sounds.dat and imgs.dat made from the default set with the
+// parent's own files (the data folder's own/) laid over it.
+#pragma once
+
+#include <string>
+
+namespace pindle_pack {
+
+struct BuildOutcome {
+    std::string report;   // what each own file became or why it was ignored, then a summary
+    bool remade = false;  // false: nothing had changed since the last build
+};
+
+// `defaults` holds sounds/NAME.ogg and pictures/WORD.jpg. Writes data/sounds.dat, data/imgs.dat
+// and data/cache/ (converted own files and what the last build was made from); reads data/own/
+// and never writes there. Does nothing but report again when no input changed.
+BuildOutcome buildDataFolder(const std::string& defaults, const std::string& data);
+
+}  // namespace pindle_pack
