@@ -1,7 +1,5 @@
 #include "startup/mywin.h"
 
-#include <iostream>
-
 #include "media/picture_cache.h"
 
 namespace vantor {
