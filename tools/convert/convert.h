@@ -47,6 +47,10 @@ struct Sound {
 // maxSoundSeconds once trimmed.
 Sound convertSound(std::string_view bytes, double targetLufs);
 
+// The same for samples already decoded: one channel of floats at `rate`, as a microphone gives
+// them.
+Sound convertSamples(const std::vector<float>& mono, int rate, double targetLufs);
+
 // The loudness of a sound file as convertSound measures it (LUFS). Sounds shorter than a
 // loudness block are measured as if repeated, so a short "b" counts as loud as it sounds.
 double soundLoudness(std::string_view bytes);

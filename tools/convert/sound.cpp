@@ -208,20 +208,24 @@ double soundLoudness(std::string_view bytes) {
 
 Sound convertSound(std::string_view bytes, double targetLufs) {
     Mono m = decode(bytes);
-    if (m.samples.empty()) throw Rejected(Rejected::Silent, "it holds no sound at all");
-    const auto [from, to] = voiced(m.samples, m.rate);
+    return convertSamples(m.samples, m.rate, targetLufs);
+}
+
+Sound convertSamples(const std::vector<float>& mono, int rate, double targetLufs) {
+    if (mono.empty()) throw Rejected(Rejected::Silent, "it holds no sound at all");
+    const auto [from, to] = voiced(mono, rate);
     if (from == to) throw Rejected(Rejected::Silent, "it is silent");
-    std::vector<float> s(m.samples.begin() + static_cast<std::ptrdiff_t>(from),
-                         m.samples.begin() + static_cast<std::ptrdiff_t>(to));
-    const double length = double(s.size()) / m.rate;
+    std::vector<float> s(mono.begin() + static_cast<std::ptrdiff_t>(from),
+                         mono.begin() + static_cast<std::ptrdiff_t>(to));
+    const double length = double(s.size()) / rate;
     if (length > maxSoundSeconds)
         throw Rejected(Rejected::TooLong, "it is " + seconds(length) +
                                               " seconds long without its silence; a key's "
                                               "sound should last at most " +
                                               seconds(maxSoundSeconds));
-    fade(s, m.rate);
+    fade(s, rate);
 
-    const double measured = loudness(s, m.rate);
+    const double measured = loudness(s, rate);
     if (!std::isfinite(measured)) throw Rejected(Rejected::Silent, "it is silent");
     float peak = 0;
     for (float x : s) peak = std::max(peak, std::fabs(x));
@@ -231,10 +235,10 @@ Sound convertSound(std::string_view bytes, double targetLufs) {
     for (float& x : s) x = static_cast<float>(x * gain);
 
     Sound sound;
-    sound.ogg = encodeVorbis(s, m.rate);
+    sound.ogg = encodeVorbis(s, rate);
     sound.seconds = length;
     sound.loudness = measured + 20 * std::log10(gain);
-    sound.leadCut = double(from) / m.rate;
+    sound.leadCut = double(from) / rate;
     return sound;
 }
 

@@ -86,7 +86,19 @@ void prune(const std::string& folder, const std::vector<std::string>& used) {
 
 }  // namespace
 
-BuildOutcome buildDataFolder(const std::string& defaults, const std::string& data) {
+double defaultSoundLevel(const std::string& defaults, const std::string& data) {
+    const auto sounds = sourceFiles(defaults + "/sounds", {".ogg"});
+    makeFolder(data);
+    makeFolder(data + "/cache");
+    return defaultLevel(sounds, folderState("d sounds", defaults + "/sounds"), data + "/cache");
+}
+
+BuildOutcome buildDataFolder(const std::string& defaults, const std::string& data,
+                             const BuildProgress& progress) {
+    auto step = [&](double fraction, const char* what) {
+        if (progress) progress(fraction, what);
+    };
+    step(0, "looking for changes");
     const auto sounds = sourceFiles(defaults + "/sounds", {".ogg"});
     const auto pictures = sourceFiles(defaults + "/pictures", {".jpg"});
     makeFolder(data);
@@ -135,6 +147,7 @@ BuildOutcome buildDataFolder(const std::string& defaults, const std::string& dat
         levelKnown = true;
         return level;
     };
+    step(0.1, "converting your own recordings and pictures");
     const ConvertCache converted{cache + "/own"};
     OwnResult mine = convertOwn(own, false, &converted, ownLevel);
 
@@ -158,7 +171,9 @@ BuildOutcome buildDataFolder(const std::string& defaults, const std::string& dat
     for (auto& [word, bytes] : mine.pictures)
         pictureEntries[word] = {std::move(bytes), ownPictureTime, false};
 
+    step(0.5, "packing the sounds");
     packSoundEntries(soundBytes, soundsOut);
+    step(0.8, "packing the pictures");
     packPictureEntries(pictureEntries, picturesOut);
     prune(converted.folder, mine.cacheFilesUsed);
 
@@ -178,6 +193,7 @@ BuildOutcome buildDataFolder(const std::string& defaults, const std::string& dat
               " picture" + (defaultPicturesUsed == 1 ? "" : "s") + " from the default set\n";
     vantor::replaceFile(reportFile, report);
     vantor::replaceFile(stateFile, inputs + outputs());
+    step(1, "done");
     return {report, true};
 }
 

@@ -2,6 +2,7 @@
 // parent's own files (the data folder's own/) laid over it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace pindle_pack {
@@ -14,6 +15,14 @@ struct BuildOutcome {
 // `defaults` holds sounds/NAME.ogg and pictures/WORD.jpg. Writes data/sounds.dat, data/imgs.dat
 // and data/cache/ (converted own files and what the last build was made from); reads data/own/
 // and never writes there. Does nothing but report again when no input changed.
-BuildOutcome buildDataFolder(const std::string& defaults, const std::string& data);
+// `progress`, when given, hears how far the build is (0 to 1) and what it is doing, from the
+// calling thread.
+using BuildProgress = std::function<void(double fraction, const std::string& step)>;
+BuildOutcome buildDataFolder(const std::string& defaults, const std::string& data,
+                             const BuildProgress& progress = {});
+
+// The loudness (LUFS) a parent's sounds are set to: the median of the default voices, measured
+// once per default set and kept in data's cache/.
+double defaultSoundLevel(const std::string& defaults, const std::string& data);
 
 }  // namespace pindle_pack

@@ -1,12 +1,12 @@
 #include "media/audio.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+
+#include "media/quiet_stderr.h"
 
 namespace vantor {
 
@@ -23,27 +23,6 @@ std::string playError() {
 
 // The mixer plays one music at a time and cannot say which; we remember the one we started.
 Mix_Music* started = nullptr;
-
-// ALSA prints its own complaints on stderr while SDL probes for a device; we report the reason
-// SDL gives in one line of our own, so they are kept off the error output meanwhile.
-class QuietStderr {
-  public:
-    QuietStderr() : saved_(::dup(STDERR_FILENO)) {
-        int devnull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ >= 0 && devnull >= 0) ::dup2(devnull, STDERR_FILENO);
-        if (devnull >= 0) ::close(devnull);
-    }
-    ~QuietStderr() {
-        if (saved_ < 0) return;
-        ::dup2(saved_, STDERR_FILENO);
-        ::close(saved_);
-    }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
-
-  private:
-    int saved_;
-};
 
 }  // namespace
 

@@ -1,10 +1,12 @@
 #include "media/files.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -129,6 +131,23 @@ void replaceFile(const std::string& path, const std::string& bytes) {
     if (::rename(tmp.path.c_str(), path.c_str()) != 0)
         throw std::runtime_error(systemError("cannot replace " + path));
     tmp.kept = true;
+}
+
+std::string environment(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+std::string homeFolder() {
+    std::string home = environment("HOME");
+    if (!home.empty()) return home;
+    // Services and some session managers start programs without HOME.
+    const passwd* user = ::getpwuid(::getuid());
+    if (user && user->pw_dir && *user->pw_dir) return user->pw_dir;
+    throw std::runtime_error(
+        "cannot find the home folder: HOME is not set and the user database has no entry for "
+        "user " +
+        std::to_string(::getuid()));
 }
 
 }  // namespace vantor

@@ -47,6 +47,13 @@ void replaceFile(const std::string& path, const std::string& bytes);
 // folder + "/" + name
 std::string inFolder(const std::string& folder, const std::string& name);
 
+// The value of the environment variable, or "" when it is unset.
+std::string environment(const char* name);
+
+// $HOME, or the user database's home folder when HOME is unset or empty; throws when neither
+// knows it.
+std::string homeFolder();
+
 // "<what>: <strerror(errno)>", for the caller to throw.
 std::string systemError(const std::string& what);
 

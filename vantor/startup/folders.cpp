@@ -1,11 +1,9 @@
 #include "startup/folders.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <stdexcept>
 
 #include "media/files.h"
@@ -14,23 +12,6 @@
 namespace vantor {
 
 namespace {
-
-std::string env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-std::string homeFolder() {
-    std::string home = env("HOME");
-    if (!home.empty()) return home;
-    // Services and some session managers start programs without HOME.
-    const passwd* user = ::getpwuid(::getuid());
-    if (user && user->pw_dir && *user->pw_dir) return user->pw_dir;
-    throw std::runtime_error(
-        "cannot find the home folder: HOME is not set and the user database has no entry for "
-        "user " +
-        std::to_string(::getuid()));
-}
 
 void makeFolder(const std::string& path) {
     struct stat st;
@@ -66,7 +47,7 @@ void checkPrivate(const std::string& folder) {
 }  // namespace
 
 std::string resourceFolder() {
-    std::string cache = env("XDG_CACHE_HOME");
+    std::string cache = environment("XDG_CACHE_HOME");
     // A relative value would follow the current folder around, so it counts as unset.
     if (cache.empty() || cache[0] != '/') cache = inFolder(homeFolder(), ".cache");
     return inFolder(cache, pindle_settings::resourceFolderName);

@@ -1,0 +1,118 @@
+#include "own_folder.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <vector>
+
+#include "media/files.h"
+#include "own_files.h"
+#include "source_folder.h"
+
+namespace studio {
+
+namespace {
+
+using pindle_pack::OwnKind;
+
+const char* subfolder(OwnKind kind) { return kind == OwnKind::Sound ? "sounds" : "pictures"; }
+
+void makeFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
+        throw std::runtime_error(vantor::systemError("cannot create " + path));
+}
+
+// Every file of the folder that the build command reads as `name`: a.wav and a.ogg both answer a.
+std::vector<std::string> filesFor(const std::string& folder, const std::string& name,
+                                  OwnKind kind) {
+    std::vector<std::string> found;
+    for (const std::string& file :
+         pindle_pack::folderEntries(folder).value_or(std::vector<std::string>{})) {
+        if (file.starts_with(".")) continue;
+        const pindle_pack::Naming naming = pindle_pack::nameOwnFile(file, kind);
+        if (naming.name == name) found.push_back(file);
+    }
+    return found;
+}
+
+// "b.ogg", then "b (2).ogg", "b (3).ogg": a second take moved aside never replaces the first.
+std::string removedName(const std::string& file, int n) {
+    if (n == 1) return file;
+    const size_t dot = file.rfind('.');
+    const std::string stem = dot == std::string::npos ? file : file.substr(0, dot);
+    const std::string ext = dot == std::string::npos ? "" : file.substr(dot);
+    return stem + " (" + std::to_string(n) + ")" + ext;
+}
+
+void moveAside(const std::string& folder, const std::string& file, const std::string& removed) {
+    makeFolder(removed);
+    const std::string from = folder + "/" + file;
+    for (int n = 1;; ++n) {
+        const std::string to = removed + "/" + removedName(file, n);
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+            return;
+        if (errno != EEXIST || n == 10000)
+            throw std::runtime_error(vantor::systemError("cannot move " + from + " to " + to));
+    }
+}
+
+}  // namespace
+
+OwnFolder::OwnFolder(const std::string& dataFolder) : own_(dataFolder + "/own") {}
+
+std::optional<std::string> OwnFolder::soundFile(const std::string& name) const {
+    const std::string folder = own_ + "/sounds";
+    const auto files = filesFor(folder, name, OwnKind::Sound);
+    if (files.empty()) return std::nullopt;
+    return folder + "/" + files.front();
+}
+
+std::optional<std::string> OwnFolder::pictureFile(const std::string& word) const {
+    const std::string folder = own_ + "/pictures";
+    const auto files = filesFor(folder, word, OwnKind::Picture);
+    if (files.empty()) return std::nullopt;
+    return folder + "/" + files.front();
+}
+
+namespace {
+
+bool removeAll(const std::string& own, const std::string& name, OwnKind kind) {
+    const std::string folder = own + "/" + subfolder(kind);
+    const auto files = filesFor(folder, name, kind);
+    for (const std::string& file : files) moveAside(folder, file, own + "/.removed");
+    return !files.empty();
+}
+
+std::string keep(const std::string& own, const std::string& name, OwnKind kind,
+                 const std::string& bytes, const char* extension) {
+    makeFolder(own);
+    const std::string folder = own + "/" + subfolder(kind);
+    makeFolder(folder);
+    removeAll(own, name, kind);
+    const std::string path = folder + "/" + name + extension;
+    vantor::replaceFile(path, bytes);
+    return path;
+}
+
+}  // namespace
+
+std::string OwnFolder::keepSound(const std::string& name, const std::string& ogg) {
+    return keep(own_, name, OwnKind::Sound, ogg, ".ogg");
+}
+
+std::string OwnFolder::keepPicture(const std::string& word, const std::string& jpeg) {
+    return keep(own_, word, OwnKind::Picture, jpeg, ".jpg");
+}
+
+bool OwnFolder::removeSound(const std::string& name) {
+    return removeAll(own_, name, OwnKind::Sound);
+}
+
+bool OwnFolder::removePicture(const std::string& word) {
+    return removeAll(own_, word, OwnKind::Picture);
+}
+
+}  // namespace studio

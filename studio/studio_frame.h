@@ -1,0 +1,111 @@
+// Pindle Studio's one window: the list of everything Pindle says and shows, recording a take for
+// the selected row, choosing its picture, and rebuilding the data folder.
+#pragma once
+
+#include <wx/listctrl.h>
+#include <wx/wx.h>
+
+#include <future>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "catalogue.h"
+#include "listening.h"
+#include "media/audio.h"
+#include "media/microphone.h"
+#include "own_folder.h"
+#include "places.h"
+
+class StudioFrame : public wxFrame {
+  public:
+    explicit StudioFrame(const studio::Places& places);
+    ~StudioFrame() override;
+
+    // A picture file dropped on the list, or chosen: shown as Pindle will show it, not yet kept.
+    void offerPicture(long row, const std::string& file);
+    long rowAt(const wxPoint& point) const;
+
+  private:
+    void buildList();
+    void refreshRow(long row);
+    void refreshWord(const std::string& word);
+    long selected() const;
+    const studio::Row* selectedRow() const;
+    void showSelection();
+    void say(const wxString& status);
+    void fail(const wxString& status);
+
+    void onSelect(wxListEvent& event);
+    void onActivate(wxListEvent& event);
+    void onCharHook(wxKeyEvent& event);
+    void onPlay(wxCommandEvent& event);
+    void onRecord(wxCommandEvent& event);
+    void onNext(wxCommandEvent& event);
+    void onDefaultSound(wxCommandEvent& event);
+    void onChoosePicture(wxCommandEvent& event);
+    void onDefaultPicture(wxCommandEvent& event);
+    void onKeepPicture(wxCommandEvent& event);
+    void onCancelPicture(wxCommandEvent& event);
+    void onApply(wxCommandEvent& event);
+    void onStartPindle(wxCommandEvent& event);
+    void onTimer(wxTimerEvent& event);
+    void onClose(wxCloseEvent& event);
+
+    void play();
+    void toggleRecording();
+    void startRecording();
+    void endRecording();
+    void apply(bool thenStart);
+    void startPindle();
+    std::string soundPath(const studio::Row& row) const;
+    std::string picturePath(const studio::Row& row) const;
+    wxBitmap thumbnail(const studio::Row& row) const;
+
+    studio::Places places_;
+    studio::OwnFolder own_;
+    std::vector<studio::Row> rows_;
+    std::shared_future<double> level_;  // the default voices' loudness
+
+    std::optional<vantor::AudioOutput> output_;
+    std::unique_ptr<vantor::Stream> stream_;
+    std::optional<vantor::Microphone> microphone_;
+    std::optional<studio::Listening> listening_;
+    std::vector<float> take_;
+    long recordingRow_ = -1;
+    wxTimer timer_;
+
+    struct Pending {
+        long row;
+        std::string word;
+        std::string jpeg;
+    };
+    std::optional<Pending> pendingPicture_;
+
+    std::thread build_;
+    bool building_ = false;
+
+    wxListCtrl* list_;
+    wxImageList images_;
+    std::map<std::string, int> thumbs_;  // a word's picture in images_
+    wxStaticText* say_;
+    wxStaticText* about_;
+    wxButton* play_;
+    wxButton* record_;
+    wxButton* next_;
+    wxButton* defaultSound_;
+    wxGauge* meter_;
+    wxStaticBitmap* preview_;
+    wxButton* choosePicture_;
+    wxButton* defaultPicture_;
+    wxButton* keepPicture_;
+    wxButton* cancelPicture_;
+    wxButton* apply_;
+    wxButton* startPindle_;
+    wxGauge* progress_;
+    wxStaticText* status_;
+    wxStaticText* microphoneNote_;
+};

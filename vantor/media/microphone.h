@@ -1,0 +1,28 @@
+// The default microphone, through SDL's capture device: one channel of samples as they arrive.
+#pragma once
+
+#include <SDL.h>
+
+#include <vector>
+
+namespace vantor {
+
+class Microphone {
+  public:
+    static constexpr int rate = 44100;
+
+    // Opens the default capture device, not yet listening. Throws "no microphone: <reason>".
+    Microphone();
+    ~Microphone();
+    Microphone(const Microphone&) = delete;
+    Microphone& operator=(const Microphone&) = delete;
+
+    void listen(bool on);
+    // What arrived since the last call, full scale being 1.0.
+    std::vector<float> take();
+
+  private:
+    SDL_AudioDeviceID device_ = 0;
+};
+
+}  // namespace vantor
