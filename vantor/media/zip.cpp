@@ -145,6 +145,8 @@ std::string ZipArchive::read(zip_uint64_t index, const char* password) const {
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE &&
         st.encryption_method != ZIP_EM_TRAD_PKWARE)
         fail(what, encryptionReason(st.encryption_method));
+    const bool encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
+                           st.encryption_method == ZIP_EM_TRAD_PKWARE && password;
     const std::string tooLarge = "larger than " + limits::describeBytes(limits::entryBytes);
     // Refused before a byte is inflated: a few kilobytes can declare gigabytes.
     if ((st.valid & ZIP_STAT_SIZE) && st.size > limits::entryBytes) fail(what, tooLarge);
@@ -157,7 +159,15 @@ std::string ZipArchive::read(zip_uint64_t index, const char* password) const {
         char buf[1 << 16];
         for (;;) {
             zip_int64_t n = zip_fread(f.get(), buf, sizeof buf);
-            if (n < 0) fail(what, zip_file_strerror(f.get()));
+            if (n < 0) {
+                // The traditional encryption checks one byte of the password, so one wrong
+                // password in 256 gets through and only the inflated data shows it.
+                const int code = zip_error_code_zip(zip_file_get_error(f.get()));
+                if (encrypted && (code == ZIP_ER_ZLIB || code == ZIP_ER_CRC))
+                    fail(what, zipReason(ZIP_ER_WRONGPASSWD) + ", or the entry is damaged (" +
+                                   zip_file_strerror(f.get()) + ")");
+                fail(what, zip_file_strerror(f.get()));
+            }
             if (n == 0) break;
             // The declared size may lie; what comes out is what counts.
             if (bytes.size() + static_cast<size_t>(n) > limits::entryBytes) fail(what, tooLarge);
