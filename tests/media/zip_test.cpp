@@ -1,10 +1,11 @@
 // Reading entries under the traditional ZIP encryption.
+#include "media/zip.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 
-#include "media/zip.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -14,8 +15,8 @@ namespace {
 // error.
 TEST(EncryptedEntry, EveryWrongPasswordIsReportedAsOne) {
     const std::string data(20000, 'x');
-    const vantor::ZipArchive zip = vantor::ZipArchive::openBuffer(
-        pindle_test::zipBytes({{"a.ogg", data}}, "right"), "inner");
+    const vantor::ZipArchive zip =
+        vantor::ZipArchive::openBuffer(pindle_test::zipBytes({{"a.ogg", data}}, "right"), "inner");
     ASSERT_EQ(zip.read("a.ogg", "right"), data);
     int pastTheCheck = 0;
     for (int i = 0; i < 5000; ++i) {

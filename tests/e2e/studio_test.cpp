@@ -1,0 +1,235 @@
+// Pindle Studio, the real binary under the display, driven by clicks and keys: a take recorded
+// through SDL's disk capture driver, then Pindle on the data folder it builds.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "convert.h"
+#include "e2e/pindle_app.h"
+#include "e2e/screen.h"
+#include "support/fixtures.h"
+#include "support/keys.h"
+#include "support/raw_audio.h"
+
+namespace pindle_test {
+namespace {
+
+constexpr const char* kStudioTitle = "Pindle Studio";
+constexpr double kVoiceHz = 300;  // the parent's take; the default letters are kLetterHz
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void runTool(const std::vector<std::string>& argv) {
+    const RunResult r = run(ProcessOptions{argv});
+    ASSERT_EQ(r.status, 0) << argv[0] << ": " << r.err;
+}
+
+// What the microphone hears: half a second of room, a voice-like warbling tone, and then, past
+// the end of the file, the driver's silence.
+void makeMicrophoneInput(const fs::path& raw) {
+    const std::string format[] = {"-r", "44100", "-c",     "1",  "-b",
+                                  "16", "-e",    "signed", "-t", "raw"};
+    std::vector<std::string> argv = {"sox", "-n"};
+    argv.insert(argv.end(), std::begin(format), std::end(format));
+    argv.insert(argv.end(), {raw.string(), "synth", "0.8", "sine", std::to_string(kVoiceHz),
+                             "tremolo", "6", "60", "vol", "0.3", "pad", "0.5", "0"});
+    runTool(argv);
+}
+
+class StudioTest : public E2eTest {
+  protected:
+    void SetUp() override {
+        E2eTest::SetUp();
+        if (HasFatalFailure()) return;
+        // The default set: the shared fixture's tones, and a green square for every word.
+        fs::create_directories(defaults / "sounds");
+        fs::create_directories(defaults / "pictures");
+        for (const auto& e : fs::directory_iterator(sharedData().soundFolder))
+            fs::copy_file(e.path(), defaults / "sounds" / e.path().filename());
+        for (const std::string& word : pictureWords())
+            makePicture(defaults / "pictures" / (word + ".jpg"), 64, 64, kGreen);
+        makeMicrophoneInput(microphone);
+    }
+
+    void startStudio(const fs::path& microphoneFile) {
+        studio = std::make_unique<Process>(ProcessOptions{
+            {PINDLE_STUDIO_BINARY, "--defaults", defaults.string()},
+            work.str(),
+            {{"PINDLE_DATA_DIR", data.string()},
+             {"XDG_CACHE_HOME", (work / "cache").string()},
+             {"SDL_AUDIODRIVER", "disk"},
+             {"SDL_DISKAUDIOFILEIN", microphoneFile.string()},
+             {"SDL_DISKAUDIOFILE", studioOut.string()},
+             // The file chooser keeps its settings in dconf, which has no session bus here.
+             {"GSETTINGS_BACKEND", "memory"}}});
+        window = 0;
+        waitUntil(
+            [&] {
+                window = x.findWindow(kStudioTitle);
+                return !studio->running() || (window && x.activeWindow() == window);
+            },
+            15s);
+        ASSERT_TRUE(studio->running()) << "Studio ended: " << studio->err();
+        ASSERT_NE(window, 0u) << "no window \"" << kStudioTitle << "\"";
+        ASSERT_EQ(x.activeWindow(), window);
+    }
+
+    // A real click into the list, then the keys to the row: Home is the letter A.
+    void selectRow(int downs) {
+        const Box area = x.area(window);
+        runTool({"xdotool", "mousemove", std::to_string(area.left + 100),
+                 std::to_string(area.top + 200), "click", "1"});
+        std::vector<std::string> keys = {"Home"};
+        keys.insert(keys.end(), size_t(downs), "Down");
+        pressKeys(keys);
+    }
+
+    void focusStudio() {
+        runTool({"xdotool", "windowactivate", "--sync", std::to_string(window)});
+        ASSERT_TRUE(waitUntil([&] { return x.activeWindow() == window; }, 5s));
+    }
+
+    // Apply, and wait for the build to finish: its state file is written last.
+    void apply() {
+        const fs::path state = data / "cache" / "state";
+        std::error_code e;
+        const auto before = fs::last_write_time(state, e);
+        pressKey("alt+a");
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                std::error_code e2;
+                const auto t = fs::last_write_time(state, e2);
+                return !e2 && (e || t > before);
+            },
+            20s))
+            << "Apply did not finish; stderr: " << studio->err();
+    }
+
+    // Pindle on the data folder: the frequency of what it plays for `key`.
+    double pindlePlays(const std::string& key) {
+        TempDir out("pindle-out");
+        const fs::path raw = out / "out.raw";
+        PindleApp app(data, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", raw.string()}});
+        if (!app.waitForWindow()) return 0;
+        pressKey(key);
+        std::vector<Sound> sounds;
+        waitUntil(
+            [&] {
+                sounds = findSounds(raw);
+                return !sounds.empty() && sounds[0].end < writtenSeconds(raw) - 0.15;
+            },
+            10s, 50ms);
+        pressKey("Escape");
+        EXPECT_EQ(app.waitForExit(), 0) << app.process().err();
+        return sounds.empty() ? 0 : sounds[0].hz;
+    }
+
+    KeyboardReset keyboard;
+    XConnection x;
+    TempDir work{"pindle-studio"};
+    fs::path defaults = work / "defaults";
+    fs::path data = work / "data";
+    fs::path microphone = work / "microphone.raw";
+    fs::path studioOut = work / "studio-out.raw";
+    std::unique_ptr<Process> studio;
+    Window window = 0;
+};
+
+TEST_F(StudioTest, TakeStopsByItselfIsUsedByPindleAndGoingBackKeepsIt) {
+    startStudio(microphone);
+    selectRow(2);  // A, apple, B
+    pressKey("space");
+    const fs::path take = data / "own" / "sounds" / "b.ogg";
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(take); }, 15s))
+        << "no take stored without a second press; stderr: " << studio->err();
+    const std::string takeBytes = readAll(take);
+
+    // Trimmed: the voice without the half second before it or the silence after.
+    const double seconds = std::stod(runChecked({"soxi", "-D", take.string()}));
+    EXPECT_NEAR(seconds, 0.8, 0.12);
+    // Normalised to the default voices' level (here every default tone is equally loud).
+    const double level = pindle_convert::soundLoudness(readAll(sharedData().letterTone));
+    EXPECT_NEAR(pindle_convert::soundLoudness(takeBytes), level, 1.0);
+
+    apply();
+    // The warble moves the zero crossings a little; the default letter is 140 Hz away.
+    EXPECT_NEAR(pindlePlays("b"), kVoiceHz, 60) << "Pindle does not play the take for B";
+
+    focusStudio();
+    pressKey("alt+d");  // back to the default sound
+    ASSERT_TRUE(waitUntil([&] { return !fs::exists(take); }, 10s));
+    EXPECT_EQ(readAll(data / "own" / ".removed" / "b.ogg"), takeBytes);
+    apply();
+    EXPECT_NEAR(pindlePlays("b"), kLetterHz, 30) << "B is not the default again";
+    EXPECT_EQ(studio->err(), "");
+}
+
+TEST_F(StudioTest, PictureChosenForCowShowsInPindleStartedFromStudio) {
+    const fs::path photo = work / "red.png";
+    makePicture(photo, 1200, 800, kRed);
+    startStudio(microphone);
+    selectRow(5);  // A, apple, B, butterfly, C, cow
+    pressKey("alt+c");
+    ASSERT_TRUE(waitUntil([&] { return x.findWindow("Choose a picture for cow") != 0; }, 15s));
+    // The file chooser takes a typed path.
+    runTool({"xdotool", "type", "--delay", "20", photo.string()});
+    pressKey("Return");
+    ASSERT_TRUE(waitUntil([&] { return x.findWindow("Choose a picture for cow") == 0; }, 10s));
+    focusStudio();
+    pressKey("alt+k");
+    const fs::path kept = data / "own" / "pictures" / "cow.jpg";
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(kept); }, 10s)) << studio->err();
+    EXPECT_EQ(runChecked({"identify", "-format", "%wx%h", kept.string()}), "960x640");
+
+    pressKey("alt+s");  // Start Pindle: Apply first, then Pindle on the data folder
+    Window pindle = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            pindle = x.findWindow(kTitle);
+            return pindle && x.maximised(pindle) && x.activeWindow() == pindle;
+        },
+        20s))
+        << "Pindle did not come up; stderr: " << studio->err();
+    pressKey("c");
+    const Box all{0, 0, x.area(pindle).width() - 1, x.area(pindle).height() - 1};
+    auto reds = [&](const Image& i) {
+        long n = 0;
+        for (const Rgb& p : i.pixels) n += near(p, kRed, 40);
+        return n;
+    };
+    const Image shot = grabWhen(x, pindle, [&](const Image& i) { return reds(i) > 900L * 600; });
+    KeepOnFailure keep{shot, "pindle"};
+    EXPECT_GT(reds(shot), 900L * 600) << "the chosen picture is not shown for C; " << toString(all);
+    pressKey("Escape");
+    EXPECT_TRUE(waitUntil([&] { return x.findWindow(kTitle) == 0; }, 10s));
+}
+
+TEST_F(StudioTest, WithoutAMicrophoneTheWindowSaysSoAndTheRestWorks) {
+    startStudio(work / "no-such-microphone.raw");
+    EXPECT_NE(studio->err().find("no microphone"), std::string::npos) << studio->err();
+    selectRow(0);
+    pressKey("space");
+    pressKey("alt+p");  // plays A's default sound
+    std::vector<Sound> sounds;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            sounds = findSounds(studioOut);
+            return !sounds.empty();
+        },
+        10s, 50ms))
+        << "Play played nothing";
+    if (!sounds.empty()) {
+        EXPECT_NEAR(sounds[0].hz, kLetterHz, 30);
+    }
+    apply();
+    EXPECT_TRUE(fs::exists(data / "sounds.dat"));
+    EXPECT_FALSE(fs::exists(data / "own" / "sounds")) << "a take was stored with no microphone";
+    EXPECT_TRUE(studio->running());
+}
+
+}  // namespace
+}  // namespace pindle_test
