@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 
 #include "convert.h"
 #include "e2e/pindle_app.h"
@@ -17,11 +16,6 @@ namespace {
 
 constexpr const char* kStudioTitle = "Pindle Studio";
 constexpr double kVoiceHz = 300;  // the parent's take; the default letters are kLetterHz
-
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 void runTool(const std::vector<std::string>& argv) {
     const RunResult r = run(ProcessOptions{argv});
@@ -146,13 +140,13 @@ TEST_F(StudioTest, TakeStopsByItselfIsUsedByPindleAndGoingBackKeepsIt) {
     const fs::path take = data / "own" / "sounds" / "b.ogg";
     ASSERT_TRUE(waitUntil([&] { return fs::exists(take); }, 15s))
         << "no take stored without a second press; stderr: " << studio->err();
-    const std::string takeBytes = readAll(take);
+    const std::string takeBytes = readText(take);
 
     // Trimmed: the voice without the half second before it or the silence after.
     const double seconds = std::stod(runChecked({"soxi", "-D", take.string()}));
     EXPECT_NEAR(seconds, 0.8, 0.12);
     // Normalised to the default voices' level (here every default tone is equally loud).
-    const double level = pindle_convert::soundLoudness(readAll(sharedData().letterTone));
+    const double level = pindle_convert::soundLoudness(readText(sharedData().letterTone));
     EXPECT_NEAR(pindle_convert::soundLoudness(takeBytes), level, 1.0);
 
     apply();
@@ -162,7 +156,7 @@ TEST_F(StudioTest, TakeStopsByItselfIsUsedByPindleAndGoingBackKeepsIt) {
     focusStudio();
     pressKey("alt+d");  // back to the default sound
     ASSERT_TRUE(waitUntil([&] { return !fs::exists(take); }, 10s));
-    EXPECT_EQ(readAll(data / "own" / ".removed" / "b.ogg"), takeBytes);
+    EXPECT_EQ(readText(data / "own" / ".removed" / "b.ogg"), takeBytes);
     apply();
     EXPECT_NEAR(pindlePlays("b"), kLetterHz, 30) << "B is not the default again";
     EXPECT_EQ(studio->err(), "");
