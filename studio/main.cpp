@@ -4,6 +4,7 @@
 #include <wx/wx.h>
 
 #include <cstdio>
+#include <string_view>
 
 #include "media/image_handlers.h"
 #include "places.h"
@@ -26,11 +27,6 @@ class StudioApp : public wxApp {
 
     void OnInitCmdLine(wxCmdLineParser& parser) override {
         parser.AddOption("", "defaults", "the default set: a folder with sounds/ and pictures/");
-        parser.AddSwitch("h", "help", "show this help", wxCMD_LINE_OPTION_HELP);
-        parser.SetLogo(
-            "Pindle Studio: record your own voice for Pindle's keys and choose its pictures.\n"
-            "Your files go into the data folder's own/ ($PINDLE_DATA_DIR, or "
-            "~/.local/share/pindle).");
     }
 
     bool OnCmdLineParsed(wxCmdLineParser& parser) override {
@@ -42,4 +38,25 @@ class StudioApp : public wxApp {
     wxString defaults_;
 };
 
-wxIMPLEMENT_APP(StudioApp);
+wxIMPLEMENT_APP_NO_MAIN(StudioApp);
+
+namespace {
+
+constexpr const char* usage =
+    "usage: pindle-studio [--defaults DIR]\n"
+    "Record your own voice for Pindle's keys and choose its pictures. Your files go into the data\n"
+    "folder's own/ ($PINDLE_DATA_DIR, or ~/.local/share/pindle); Apply remakes the data folder's\n"
+    "sounds.dat and imgs.dat from them and the default set.\n"
+    "  --defaults DIR  the default set (sounds/, pictures/); normally found beside the program\n";
+
+}  // namespace
+
+// The help needs no display, so it is answered before the toolkit starts.
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+    return wxEntry(argc, argv);
+}

@@ -68,8 +68,10 @@ void expectEveryFile(const fs::path& root) {
     EXPECT_TRUE(executable(root / BINDIR / "Pindle"));
     EXPECT_TRUE(executable(root / BINDIR / "pindle"));
     EXPECT_TRUE(executable(root / BINDIR / "pindle-pack"));
+    EXPECT_TRUE(executable(root / BINDIR / "pindle-studio"));
     EXPECT_TRUE(fs::is_regular_file(root / LIBDIR / "libvantor.so"));
     EXPECT_TRUE(fs::is_regular_file(root / DATADIR / "applications/pindle.desktop"));
+    EXPECT_TRUE(fs::is_regular_file(root / DATADIR / "applications/pindle-studio.desktop"));
     EXPECT_TRUE(fs::is_regular_file(root / DATADIR / "icons/hicolor/scalable/apps/pindle.svg"));
     for (const char* folder : {"sounds", "pictures"}) {
         const fs::path installed = root / PINDLE_INSTALL_DEFAULTDIR / folder;
@@ -94,10 +96,16 @@ TEST(Install, PutsEveryFileUnderThePrefix) {
     expectEveryFile(installed.root);
 
     const fs::path entry = installed.root / DATADIR / "applications/pindle.desktop";
-    const pindle_test::RunResult valid =
-        pindle_test::run({{"desktop-file-validate", entry.string()}});
-    EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
-    EXPECT_EQ(valid.out + valid.err, "") << "not even a hint";
+    const fs::path studio = installed.root / DATADIR / "applications/pindle-studio.desktop";
+    for (const fs::path& e : {entry, studio}) {
+        const pindle_test::RunResult valid =
+            pindle_test::run({{"desktop-file-validate", e.string()}});
+        EXPECT_EQ(valid.status, 0) << e << valid.out << valid.err;
+        EXPECT_EQ(valid.out + valid.err, "") << e << ": not even a hint";
+    }
+    const auto studioKeys = desktopEntry(studio);
+    EXPECT_EQ(studioKeys.at("Name"), "Pindle Studio");
+    EXPECT_EQ(studioKeys.at("Exec"), (fs::path(prefix) / BINDIR / "pindle-studio").string());
 
     // The launcher, which makes the user's data folder and starts Pindle in it.
     const auto keys = desktopEntry(entry);
@@ -118,6 +126,9 @@ TEST(Install, StagedUnderDestdirNamesTheFinalPlaces) {
 
     const auto keys = desktopEntry(installed.root / DATADIR / "applications/pindle.desktop");
     EXPECT_EQ(keys.at("Exec"), "/opt/pindle/" BINDIR "/pindle");
+    EXPECT_EQ(
+        desktopEntry(installed.root / DATADIR / "applications/pindle-studio.desktop").at("Exec"),
+        "/opt/pindle/" BINDIR "/pindle-studio");
 }
 
 // The launcher of an installed Pindle, as the menu runs it: the user's data folder made from the
@@ -237,6 +248,13 @@ TEST(DebianPackage, InstallsAndRemovesWithApt) {
         pindle_test::run({{"/usr/bin/Pindle"}, dir.str(), {{"DISPLAY", std::nullopt}}});
     EXPECT_EQ(started.status, 1) << started.err;
     EXPECT_TRUE(started.err.starts_with("Pindle: ")) << started.err;
+    // Pindle Studio finds its libraries too, and its menu entry is there.
+    const pindle_test::RunResult help =
+        pindle_test::run({{"/usr/bin/pindle-studio", "--help"}, {}, {}});
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_NE((help.out + help.err).find("--defaults"), std::string::npos) << help.out << help.err;
+    EXPECT_EQ(desktopEntry("/usr/share/applications/pindle-studio.desktop").at("Exec"),
+              "/usr/bin/pindle-studio");
 
     const pindle_test::RunResult removed = apt({"remove", "pindle"});
     EXPECT_EQ(removed.status, 0) << removed.out << removed.err;
