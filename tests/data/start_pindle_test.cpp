@@ -94,5 +94,38 @@ TEST(StartPindle, LeavesTheParentsOwnFilesAloneAndUsesThemOnEveryStart) {
     fs::last_write_time(packer, packerTime);
 }
 
+TEST(StartPindle, WithStudioOpensPindleStudioOnTheDataFolder) {
+    XConnection x;
+    ASSERT_TRUE(x.hasWindowManager()) << "run under tests/support/with-display";
+    TempDir dir("start-pindle");
+    const fs::path data = dir / "data";
+    fs::create_directories(data / "own/sounds");
+    runChecked({"sox", "-n", "-r", "44100", "-c", "1", "-b", "16",
+                (data / "own/sounds/a.wav").string(), "synth", "1", "sine", "660"});
+    const auto own = contents(data / "own");
+    ProcessOptions options;
+    options.argv = {PINDLE_SOURCE_DIR "/start-pindle", "--studio"};
+    options.env = {{"PINDLE_DATA_DIR", data.string()},
+                   {"PINDLE_BUILD_DIR", PINDLE_BUILD_DIR},
+                   {"SDL_AUDIODRIVER", "dummy"},
+                   {"GSETTINGS_BACKEND", "memory"},
+                   {"XDG_CACHE_HOME", (dir / "cache").string()}};
+    Process p(options);
+    Window w = 0;
+    waitUntil([&] { return (w = x.findWindow("Pindle Studio")) != 0 || !p.running(); }, 300s,
+              100ms);
+    ASSERT_NE(w, 0u) << p.err();
+    // The data folder is made before Studio starts, so Pindle is ready to be started from it.
+    EXPECT_NE(played(data, "a"),
+              readText(fs::path(PINDLE_BUILD_DIR) / "default-data/sounds/a.ogg"));
+    EXPECT_TRUE(fs::exists(data / "imgs.dat"));
+    x.requestClose(w);
+    const std::optional<int> status = p.wait(30s);
+    ASSERT_TRUE(status) << "Studio did not end on a close request";
+    EXPECT_EQ(*status, 0) << p.err();
+    EXPECT_NE(p.err().find("start-pindle: starting Pindle Studio"), std::string::npos) << p.err();
+    EXPECT_EQ(contents(data / "own"), own) << "own/ changed";
+}
+
 }  // namespace
 }  // namespace pindle_test
