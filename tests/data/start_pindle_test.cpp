@@ -35,6 +35,13 @@ std::string shown(const fs::path& data, const std::string& word) {
     return vantor::ZipArchive::openFile(data / "imgs.dat").read(word, nullptr);
 }
 
+// A parent's own recording for A, as a sound recorder saves it.
+void recordA(const fs::path& data) {
+    fs::create_directories(data / "own/sounds");
+    runChecked({"sox", "-n", "-r", "44100", "-c", "1", "-b", "16",
+                (data / "own/sounds/a.wav").string(), "synth", "1", "sine", "660"});
+}
+
 TEST(StartPindle, LeavesTheParentsOwnFilesAloneAndUsesThemOnEveryStart) {
     XConnection x;
     ASSERT_TRUE(x.hasWindowManager()) << "run under tests/support/with-display";
@@ -42,8 +49,7 @@ TEST(StartPindle, LeavesTheParentsOwnFilesAloneAndUsesThemOnEveryStart) {
     const fs::path data = dir / "data";
     fs::create_directories(data / "own/sounds");
     fs::create_directories(data / "own/pictures");
-    runChecked({"sox", "-n", "-r", "44100", "-c", "1", "-b", "16",
-                (data / "own/sounds/a.wav").string(), "synth", "1", "sine", "660"});
+    recordA(data);
     runChecked(
         {"convert", "-size", "300x200", "xc:orange", (data / "own/pictures/apple.png").string()});
     const auto own = contents(data / "own");
@@ -100,8 +106,7 @@ TEST(StartPindle, WithStudioOpensPindleStudioOnTheDataFolder) {
     TempDir dir("start-pindle");
     const fs::path data = dir / "data";
     fs::create_directories(data / "own/sounds");
-    runChecked({"sox", "-n", "-r", "44100", "-c", "1", "-b", "16",
-                (data / "own/sounds/a.wav").string(), "synth", "1", "sine", "660"});
+    recordA(data);
     const auto own = contents(data / "own");
     ProcessOptions options;
     options.argv = {PINDLE_SOURCE_DIR "/start-pindle", "--studio"};
