@@ -1,5 +1,6 @@
 #include "studio_frame.h"
 
+#include <sys/stat.h>
 #include <wx/dnd.h>
 #include <wx/filedlg.h>
 #include <wx/mstream.h>
@@ -118,7 +119,12 @@ StudioFrame::StudioFrame(const studio::Places& places)
     list_->AppendColumn("Pindle says", wxLIST_FORMAT_LEFT, 200);
     list_->AppendColumn("Sound", wxLIST_FORMAT_LEFT, 90);
     list_->AppendColumn("Picture", wxLIST_FORMAT_LEFT, 90);
-    list_->SetDropTarget(new PictureDrop(this));
+    // The generic list's rows live in a child window below the header, and its HitTest takes
+    // that child's coordinates: the drop goes there.
+    wxWindow* rows = list_;
+    for (wxWindow* child : list_->GetChildren())
+        if (child->GetClassInfo()->GetClassName() == wxString("wxListMainWindow")) rows = child;
+    rows->SetDropTarget(new PictureDrop(this));
     columns->Add(list_, 0, wxEXPAND | wxALL, 8);
 
     auto* right = new wxBoxSizer(wxVERTICAL);
@@ -188,6 +194,12 @@ StudioFrame::StudioFrame(const studio::Places& places)
             "again; everything else works without one.");
     }
 
+    say("Select a row, press Record (or the space bar) and say what it shows. Apply makes "
+        "Pindle use your recordings and pictures.");
+    struct stat st;
+    if (::stat((places_.defaults + "/sounds").c_str(), &st) != 0)
+        fail("cannot find Pindle's default set in " + places_.defaults +
+             " (no sounds/ there): start Pindle Studio with --defaults FOLDER");
     buildList();
     Bind(wxEVT_LIST_ITEM_SELECTED, &StudioFrame::onSelect, this);
     Bind(wxEVT_LIST_ITEM_ACTIVATED, &StudioFrame::onActivate, this);
@@ -208,8 +220,6 @@ StudioFrame::StudioFrame(const studio::Places& places)
     list_->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                         wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     list_->SetFocus();
-    say("Select a row, press Record (or the space bar) and say what it shows. Apply makes "
-        "Pindle use your recordings and pictures.");
     SetSize(FromDIP(wxSize(1100, 800)));
     Centre();
 }
