@@ -201,6 +201,11 @@ StudioFrame::StudioFrame(const studio::Places& places)
         fail("cannot find Pindle's default set in " + places_.defaults +
              " (no sounds/ there): start Pindle Studio with --defaults FOLDER");
     buildList();
+    // The first row is selected before the list can answer it with a sound.
+    list_->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                        wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    showSelection();
+    list_->SetFocus();
     Bind(wxEVT_LIST_ITEM_SELECTED, &StudioFrame::onSelect, this);
     Bind(wxEVT_LIST_ITEM_ACTIVATED, &StudioFrame::onActivate, this);
     Bind(wxEVT_CHAR_HOOK, &StudioFrame::onCharHook, this);
@@ -217,9 +222,6 @@ StudioFrame::StudioFrame(const studio::Places& places)
     Bind(wxEVT_TIMER, &StudioFrame::onTimer, this);
     Bind(wxEVT_CLOSE_WINDOW, &StudioFrame::onClose, this);
 
-    list_->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                        wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-    list_->SetFocus();
     SetSize(FromDIP(wxSize(1100, 800)));
     Centre();
 }
@@ -317,6 +319,9 @@ void StudioFrame::onSelect(wxListEvent&) {
         cancelPicture_->Disable();
     }
     showSelection();
+    // A row answers a click (or Next) with what it plays now, so the parent hears what a take
+    // would replace.
+    play();
 }
 
 void StudioFrame::onActivate(wxListEvent&) { play(); }

@@ -205,19 +205,24 @@ TEST_F(StudioTest, PictureChosenForCowShowsInPindleStartedFromStudio) {
 TEST_F(StudioTest, WithoutAMicrophoneTheWindowSaysSoAndTheRestWorks) {
     startStudio(work / "no-such-microphone.raw");
     EXPECT_NE(studio->err().find("no microphone"), std::string::npos) << studio->err();
-    selectRow(0);
+    selectRow(0);  // a row answers the click with its sound
     pressKey("space");
+    // What plays from here on is Play's, after the sounds of the rows passed on the way.
+    ASSERT_TRUE(waitUntil([&] { return !findSounds(studioOut).empty(); }, 10s))
+        << "selecting a row played nothing";
+    waitUntil([&] { return false; }, 1s);
+    const double pressed = writtenSeconds(studioOut);
     pressKey("alt+p");  // plays A's default sound
     std::vector<Sound> sounds;
     EXPECT_TRUE(waitUntil(
         [&] {
             sounds = findSounds(studioOut);
-            return !sounds.empty();
+            return !sounds.empty() && sounds.back().start > pressed;
         },
         10s, 50ms))
         << "Play played nothing";
     if (!sounds.empty()) {
-        EXPECT_NEAR(sounds[0].hz, kLetterHz, 30);
+        EXPECT_NEAR(sounds.back().hz, kLetterHz, 30);
     }
     apply();
     EXPECT_TRUE(fs::exists(data / "sounds.dat"));
