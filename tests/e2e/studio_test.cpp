@@ -70,6 +70,16 @@ class StudioTest : public E2eTest {
         ASSERT_TRUE(studio->running()) << "Studio ended: " << studio->err();
         ASSERT_NE(window, 0u) << "no window \"" << kStudioTitle << "\"";
         ASSERT_EQ(x.activeWindow(), window);
+        // Active is not yet listening: input sent before the window has painted itself may be
+        // lost. Painted and still is.
+        const Image shot = grabWhen(x, window, [](const Image& i) {
+            return !i.pixels.empty() && i.count(i.pixels[0], Box{0, 0, i.width - 1, i.height - 1}) <
+                                            long(i.pixels.size());
+        });
+        KeepOnFailure keep{shot, "studio"};
+        ASSERT_LT(shot.count(shot.pixels[0], Box{0, 0, shot.width - 1, shot.height - 1}),
+                  long(shot.pixels.size()))
+            << "Studio's window stays blank";
     }
 
     // A real click into the list, then the keys to the row: Home is the letter A.
@@ -168,7 +178,11 @@ TEST_F(StudioTest, PictureChosenForCowShowsInPindleStartedFromStudio) {
     startStudio(microphone);
     selectRow(5);  // A, apple, B, butterfly, C, cow
     pressKey("alt+c");
-    ASSERT_TRUE(waitUntil([&] { return x.findWindow("Choose a picture for cow") != 0; }, 15s));
+    if (!waitUntil([&] { return x.findWindow("Choose a picture for cow") != 0; }, 15s)) {
+        const Image shot = x.grab(window);
+        KeepOnFailure keep{shot, "studio"};
+        FAIL() << "no file chooser; stderr: " << studio->err();
+    }
     // The file chooser takes a typed path.
     runTool({"xdotool", "type", "--delay", "20", photo.string()});
     pressKey("Return");
@@ -208,8 +222,11 @@ TEST_F(StudioTest, WithoutAMicrophoneTheWindowSaysSoAndTheRestWorks) {
     selectRow(0);  // a row answers the click with its sound
     pressKey("space");
     // What plays from here on is Play's, after the sounds of the rows passed on the way.
-    ASSERT_TRUE(waitUntil([&] { return !findSounds(studioOut).empty(); }, 10s))
-        << "selecting a row played nothing";
+    if (!waitUntil([&] { return !findSounds(studioOut).empty(); }, 10s)) {
+        const Image shot = x.grab(window);
+        KeepOnFailure keep{shot, "studio"};
+        FAIL() << "selecting a row played nothing; stderr: " << studio->err();
+    }
     waitUntil([&] { return false; }, 1s);
     const double pressed = writtenSeconds(studioOut);
     pressKey("alt+p");  // plays A's default sound
