@@ -17,9 +17,7 @@ double dbOf(double amplitude) { return amplitude > 1e-5 ? 20 * std::log10(amplit
 
 }  // namespace
 
-Listening::Listening(int rate) : rate_(rate), windowSize_(std::max(1, rate / 100)) {}
-
-double Listening::silenceSoFar() const { return double(quietRun_) / 100.0; }
+Listening::Listening(int rate) : windowSize_(std::max(1, rate / 100)) {}
 
 void Listening::feed(const std::vector<float>& samples) {
     double loudest = -100;

@@ -25,13 +25,10 @@ class Listening {
     State state() const { return state_; }
     // The loudest 10 ms of the last feed, in dB below full scale (-100 for nothing): the meter.
     double level() const { return level_; }
-    // Seconds from the end of speech to now.
-    double silenceSoFar() const;
 
   private:
     void window(double db);
 
-    int rate_;
     std::size_t windowSize_;
     std::vector<float> partial_;
     std::vector<double> calibrationDb_;

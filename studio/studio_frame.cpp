@@ -390,8 +390,9 @@ void StudioFrame::onTimer(wxTimerEvent&) {
     listening_->feed(got);
     if (!got.empty())
         meter_->SetValue(std::clamp(int(listening_->level() + 60) * 100 / 60, 0, 100));
-    if (listening_->state() == studio::Listening::Done) endRecording();
-    if (listening_ && listening_->state() == studio::Listening::NothingHeard) endRecording();
+    const auto state = listening_->state();
+    if (state == studio::Listening::Done || state == studio::Listening::NothingHeard)
+        endRecording();
 }
 
 void StudioFrame::endRecording() {
@@ -399,7 +400,6 @@ void StudioFrame::endRecording() {
     const bool heard = listening_->state() != studio::Listening::NothingHeard &&
                        listening_->state() != studio::Listening::Waiting;
     microphone_->listen(false);
-    std::vector<float> rest = microphone_->take();
     microphone_.reset();
     listening_.reset();
     meter_->SetValue(0);

@@ -47,7 +47,6 @@ TEST(StartPindle, LeavesTheParentsOwnFilesAloneAndUsesThemOnEveryStart) {
     ASSERT_TRUE(x.hasWindowManager()) << "run under tests/support/with-display";
     TempDir dir("start-pindle");
     const fs::path data = dir / "data";
-    fs::create_directories(data / "own/sounds");
     fs::create_directories(data / "own/pictures");
     recordA(data);
     runChecked(
@@ -105,7 +104,6 @@ TEST(StartPindle, WithStudioOpensPindleStudioOnTheDataFolder) {
     ASSERT_TRUE(x.hasWindowManager()) << "run under tests/support/with-display";
     TempDir dir("start-pindle");
     const fs::path data = dir / "data";
-    fs::create_directories(data / "own/sounds");
     recordA(data);
     const auto own = contents(data / "own");
     ProcessOptions options;
