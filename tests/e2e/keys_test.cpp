@@ -340,8 +340,8 @@ class DiskAudioTest : public KeysTest {
         std::vector<Sound> sounds;
         waitUntil(
             [&] {
-                sounds = findSounds(raw);
-                return sounds.size() >= count && sounds[count - 1].end < writtenSeconds(raw) - 0.15;
+                sounds = endedSounds(raw);
+                return sounds.size() >= count;
             },
             10s, 50ms);
         return sounds;

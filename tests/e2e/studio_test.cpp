@@ -123,8 +123,8 @@ class StudioTest : public E2eTest {
         std::vector<Sound> sounds;
         waitUntil(
             [&] {
-                sounds = findSounds(raw);
-                return !sounds.empty() && sounds[0].end < writtenSeconds(raw) - 0.15;
+                sounds = endedSounds(raw);
+                return !sounds.empty();
             },
             10s, 50ms);
         pressKey("Escape");
@@ -233,7 +233,7 @@ TEST_F(StudioTest, WithoutAMicrophoneTheWindowSaysSoAndTheRestWorks) {
     std::vector<Sound> sounds;
     EXPECT_TRUE(waitUntil(
         [&] {
-            sounds = findSounds(studioOut);
+            sounds = endedSounds(studioOut);
             return !sounds.empty() && sounds.back().start > pressed;
         },
         10s, 50ms))

@@ -32,30 +32,7 @@ class Frames {
     int channels_;
 };
 
-}  // namespace
-
-std::vector<double> envelope(const std::filesystem::path& raw, RawFormat format, double window) {
-    Frames frames(raw, format);
-    size_t step = std::max<size_t>(1, static_cast<size_t>(window * format.rate));
-    std::vector<double> peaks;
-    for (size_t at = 0; at + step <= frames.size(); at += step) {
-        double peak = 0;
-        for (size_t f = at; f < at + step; ++f) peak = std::max(peak, frames.loudest(f));
-        peaks.push_back(peak);
-    }
-    return peaks;
-}
-
-double writtenSeconds(const std::filesystem::path& raw, RawFormat format) {
-    std::error_code e;
-    auto bytes = std::filesystem::file_size(raw, e);
-    if (e) return 0;
-    return static_cast<double>(bytes) / (2.0 * format.channels * format.rate);
-}
-
-std::vector<Sound> findSounds(const std::filesystem::path& raw, RawFormat format, double threshold,
-                              double gap) {
-    Frames input(raw, format);
+std::vector<Sound> soundsIn(const Frames& input, RawFormat format, double threshold, double gap) {
     const size_t frames = input.size();
     const size_t gapFrames = static_cast<size_t>(gap * format.rate);
 
@@ -93,6 +70,40 @@ std::vector<Sound> findSounds(const std::filesystem::path& raw, RawFormat format
         previous = first;
     }
     if (inSound) close();
+    return sounds;
+}
+
+}  // namespace
+
+std::vector<double> envelope(const std::filesystem::path& raw, RawFormat format, double window) {
+    Frames frames(raw, format);
+    size_t step = std::max<size_t>(1, static_cast<size_t>(window * format.rate));
+    std::vector<double> peaks;
+    for (size_t at = 0; at + step <= frames.size(); at += step) {
+        double peak = 0;
+        for (size_t f = at; f < at + step; ++f) peak = std::max(peak, frames.loudest(f));
+        peaks.push_back(peak);
+    }
+    return peaks;
+}
+
+double writtenSeconds(const std::filesystem::path& raw, RawFormat format) {
+    std::error_code e;
+    auto bytes = std::filesystem::file_size(raw, e);
+    if (e) return 0;
+    return static_cast<double>(bytes) / (2.0 * format.channels * format.rate);
+}
+
+std::vector<Sound> findSounds(const std::filesystem::path& raw, RawFormat format, double threshold,
+                              double gap) {
+    return soundsIn(Frames(raw, format), format, threshold, gap);
+}
+
+std::vector<Sound> endedSounds(const std::filesystem::path& raw, double silence, RawFormat format) {
+    const Frames input(raw, format);
+    std::vector<Sound> sounds = soundsIn(input, format, 0.01, 0.05);
+    const double written = static_cast<double>(input.size()) / format.rate;
+    std::erase_if(sounds, [&](const Sound& s) { return s.end > written - silence; });
     return sounds;
 }
 

@@ -24,6 +24,12 @@ struct Sound {
 std::vector<Sound> findSounds(const std::filesystem::path& raw, RawFormat format = {},
                               double threshold = 0.01, double gap = 0.05);
 
+// The sounds in the output that have ended: followed by at least `silence` seconds below the
+// threshold. The output grows while it is read, so this judges from one read of the file: a
+// sound seen cut off at the end of one read must not meet the file's later length.
+std::vector<Sound> endedSounds(const std::filesystem::path& raw, double silence = 0.15,
+                               RawFormat format = {});
+
 // The peak of each consecutive `window` seconds of the output, 1.0 being full scale.
 std::vector<double> envelope(const std::filesystem::path& raw, RawFormat format = {},
                              double window = 0.01);
