@@ -27,7 +27,7 @@ const std::map<std::string, std::string>& spoken() {
 std::string sayFor(const std::string& name) {
     if (auto it = spoken().find(name); it != spoken().end()) return it->second;
     if (name.size() >= 2 && name[0] == 'f' && std::isdigit(static_cast<unsigned char>(name[1])))
-        return "F" + name.substr(1);
+        return std::string("F").append(name, 1);  // not "F" + …: a false -Wrestrict at -O3, GCC 12
     return name;
 }
 

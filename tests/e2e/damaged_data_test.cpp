@@ -372,7 +372,8 @@ std::vector<Damage> damages() {
          Outcome::KeyReports, "cannot read a.dat from sounds.dat: larger than 64 MiB"},
         {"InnerManyFiles", soundsWithA([](const fs::path& aDat) {
              std::vector<ZipEntry> entries{{"a.ogg", readText(sharedData().letterTone)}};
-             for (int i = 0; i < 200; ++i) entries.push_back({"f" + std::to_string(i), "x"});
+             for (int i = 0; i < 200; ++i)
+                 entries.push_back({std::string("f").append(std::to_string(i)), "x"});
              zipEntries(aDat, entries, kInnerPassword);
          }),
          Outcome::KeyReports, "holds more than 64 files"},
