@@ -68,8 +68,13 @@ class StudioTest : public E2eTest {
             },
             15s);
         ASSERT_TRUE(studio->running()) << "Studio ended: " << studio->err();
-        ASSERT_NE(window, 0u) << "no window \"" << kStudioTitle << "\"";
-        ASSERT_EQ(x.activeWindow(), window);
+        if (!window || x.activeWindow() != window) {
+            const Image screen = x.grab(x.root());
+            KeepOnFailure keep{screen, "screen"};
+            FAIL() << (window ? "Studio's window is not active" : "no Studio window")
+                   << "; windows: " << run(ProcessOptions{{"wmctrl", "-l"}}).out
+                   << "; stderr: " << studio->err();
+        }
         // Active is not yet listening: input sent before the window has painted itself may be
         // lost. Painted and still is.
         const Image shot = grabWhen(x, window, [](const Image& i) {
@@ -144,7 +149,7 @@ class StudioTest : public E2eTest {
 };
 
 TEST_F(StudioTest, TakeStopsByItselfIsUsedByPindleAndGoingBackKeepsIt) {
-    startStudio(microphone);
+    ASSERT_NO_FATAL_FAILURE(startStudio(microphone));
     selectRow(2);  // A, apple, B
     pressKey("space");
     const fs::path take = data / "own" / "sounds" / "b.ogg";
@@ -175,7 +180,7 @@ TEST_F(StudioTest, TakeStopsByItselfIsUsedByPindleAndGoingBackKeepsIt) {
 TEST_F(StudioTest, PictureChosenForCowShowsInPindleStartedFromStudio) {
     const fs::path photo = work / "red.png";
     makePicture(photo, 1200, 800, kRed);
-    startStudio(microphone);
+    ASSERT_NO_FATAL_FAILURE(startStudio(microphone));
     selectRow(5);  // A, apple, B, butterfly, C, cow
     pressKey("alt+c");
     if (!waitUntil([&] { return x.findWindow("Choose a picture for cow") != 0; }, 15s)) {
@@ -217,7 +222,7 @@ TEST_F(StudioTest, PictureChosenForCowShowsInPindleStartedFromStudio) {
 }
 
 TEST_F(StudioTest, WithoutAMicrophoneTheWindowSaysSoAndTheRestWorks) {
-    startStudio(work / "no-such-microphone.raw");
+    ASSERT_NO_FATAL_FAILURE(startStudio(work / "no-such-microphone.raw"));
     EXPECT_NE(studio->err().find("no microphone"), std::string::npos) << studio->err();
     selectRow(0);  // a row answers the click with its sound
     pressKey("space");
