@@ -105,11 +105,6 @@ StudioFrame::StudioFrame(const studio::Places& places)
       rows_(studio::catalogue()),
       timer_(this),
       images_(thumbSide, thumbSide, false, 0) {
-    // Measured once per default set and kept; a take waits for it only on the very first start.
-    level_ = std::async(std::launch::async, [d = places_.defaults, data = places_.data] {
-                 return pindle_pack::defaultSoundLevel(d, data);
-             }).share();
-
     auto* root = new wxPanel(this);
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
 
@@ -193,6 +188,14 @@ StudioFrame::StudioFrame(const studio::Places& places)
             "No microphone found, so recording is off. Plug one in and start Pindle Studio "
             "again; everything else works without one.");
     }
+
+    // Measured once per default set and kept; a take waits for it only on the very first start.
+    // Started after the audio is open: SDL's first start may fork (D-Bus looking for a session
+    // bus), and a child forked while another thread holds the allocator's lock can hang in it
+    // before it execs, and the audio's start with it.
+    level_ = std::async(std::launch::async, [d = places_.defaults, data = places_.data] {
+                 return pindle_pack::defaultSoundLevel(d, data);
+             }).share();
 
     say("Select a row, press Record (or the space bar) and say what it shows. Apply makes "
         "Pindle use your recordings and pictures.");
