@@ -49,9 +49,9 @@ std::string removedName(const std::string& file, int n) {
 
 void moveAside(const std::string& folder, const std::string& file, const std::string& removed) {
     makeFolder(removed);
-    const std::string from = folder + "/" + file;
+    const std::string from = vantor::inFolder(folder, file);
     for (int n = 1;; ++n) {
-        const std::string to = removed + "/" + removedName(file, n);
+        const std::string to = vantor::inFolder(removed, removedName(file, n));
         if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
             return;
         if (errno != EEXIST || n == 10000)
@@ -61,38 +61,39 @@ void moveAside(const std::string& folder, const std::string& file, const std::st
 
 }  // namespace
 
-OwnFolder::OwnFolder(const std::string& dataFolder) : own_(dataFolder + "/own") {}
+OwnFolder::OwnFolder(const std::string& dataFolder) : own_(vantor::inFolder(dataFolder, "own")) {}
 
 std::optional<std::string> OwnFolder::soundFile(const std::string& name) const {
-    const std::string folder = own_ + "/sounds";
+    const std::string folder = vantor::inFolder(own_, "sounds");
     const auto files = filesFor(folder, name, OwnKind::Sound);
     if (files.empty()) return std::nullopt;
-    return folder + "/" + files.front();
+    return vantor::inFolder(folder, files.front());
 }
 
 std::optional<std::string> OwnFolder::pictureFile(const std::string& word) const {
-    const std::string folder = own_ + "/pictures";
+    const std::string folder = vantor::inFolder(own_, "pictures");
     const auto files = filesFor(folder, word, OwnKind::Picture);
     if (files.empty()) return std::nullopt;
-    return folder + "/" + files.front();
+    return vantor::inFolder(folder, files.front());
 }
 
 namespace {
 
 bool removeAll(const std::string& own, const std::string& name, OwnKind kind) {
-    const std::string folder = own + "/" + subfolder(kind);
+    const std::string folder = vantor::inFolder(own, subfolder(kind));
     const auto files = filesFor(folder, name, kind);
-    for (const std::string& file : files) moveAside(folder, file, own + "/.removed");
+    for (const std::string& file : files)
+        moveAside(folder, file, vantor::inFolder(own, ".removed"));
     return !files.empty();
 }
 
 std::string keep(const std::string& own, const std::string& name, OwnKind kind,
                  const std::string& bytes, const char* extension) {
     makeFolder(own);
-    const std::string folder = own + "/" + subfolder(kind);
+    const std::string folder = vantor::inFolder(own, subfolder(kind));
     makeFolder(folder);
     removeAll(own, name, kind);
-    const std::string path = folder + "/" + name + extension;
+    const std::string path = vantor::inFolder(folder, name + extension);
     vantor::replaceFile(path, bytes);
     return path;
 }

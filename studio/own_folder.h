@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "media/files.h"
+
 namespace studio {
 
 class OwnFolder {
@@ -13,7 +15,7 @@ class OwnFolder {
     explicit OwnFolder(const std::string& dataFolder);
 
     const std::string& path() const { return own_; }
-    std::string removedFolder() const { return own_ + "/.removed"; }
+    std::string removedFolder() const { return vantor::inFolder(own_, ".removed"); }
 
     // The file in own/sounds (own/pictures) that the build command uses for `name`, if any.
     std::optional<std::string> soundFile(const std::string& name) const;

@@ -1,6 +1,5 @@
 #include "places.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -12,11 +11,6 @@
 namespace studio {
 
 namespace {
-
-bool exists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
 
 std::string programFolder() {
     std::vector<char> buf(4096);
@@ -33,20 +27,21 @@ Places findPlaces(const std::string& defaults) {
     if (const std::string data = vantor::environment("PINDLE_DATA_DIR"); !data.empty())
         places.data = data;
     else if (const std::string xdg = vantor::environment("XDG_DATA_HOME"); !xdg.empty())
-        places.data = xdg + "/pindle";
+        places.data = vantor::inFolder(xdg, "pindle");
     else
-        places.data = vantor::homeFolder() + "/.local/share/pindle";
+        places.data = vantor::inFolder(vantor::homeFolder(), ".local/share/pindle");
 
     const std::string here = programFolder();
-    const std::string installed = here + "/" + studioDefaultsFromBindir;
+    const std::string installed = vantor::inFolder(here, studioDefaultsFromBindir);
     if (!defaults.empty())
         places.defaults = defaults;
-    else if (exists(installed + "/sounds"))
+    else if (vantor::exists(vantor::inFolder(installed, "sounds")))
         places.defaults = installed;
     else
         places.defaults = studioBuildDefaults;
 
-    places.pindle = exists(here + "/Pindle") ? here + "/Pindle" : studioBuildPindle;
+    const std::string pindle = vantor::inFolder(here, "Pindle");
+    places.pindle = vantor::exists(pindle) ? pindle : studioBuildPindle;
     return places;
 }
 

@@ -1,6 +1,5 @@
 #include "studio_frame.h"
 
-#include <sys/stat.h>
 #include <wx/dnd.h>
 #include <wx/filedlg.h>
 #include <wx/mstream.h>
@@ -12,6 +11,7 @@
 
 #include "build.h"
 #include "convert.h"
+#include "media/files.h"
 
 namespace {
 
@@ -199,8 +199,7 @@ StudioFrame::StudioFrame(const studio::Places& places)
 
     say("Select a row, press Record (or the space bar) and say what it shows. Apply makes "
         "Pindle use your recordings and pictures.");
-    struct stat st;
-    if (::stat((places_.defaults + "/sounds").c_str(), &st) != 0)
+    if (!vantor::exists(vantor::inFolder(places_.defaults, "sounds")))
         fail("cannot find Pindle's default set in " + places_.defaults +
              " (no sounds/ there): start Pindle Studio with --defaults FOLDER");
     buildList();
@@ -267,12 +266,12 @@ wxBitmap StudioFrame::thumbnail(const studio::Row& row) const {
 
 std::string StudioFrame::soundPath(const studio::Row& row) const {
     if (auto own = own_.soundFile(row.name)) return *own;
-    return places_.defaults + "/sounds/" + row.name + ".ogg";
+    return vantor::inFolder(places_.defaults, "sounds/" + row.name + ".ogg");
 }
 
 std::string StudioFrame::picturePath(const studio::Row& row) const {
     if (auto own = own_.pictureFile(row.word)) return *own;
-    return places_.defaults + "/pictures/" + row.word + ".jpg";
+    return vantor::inFolder(places_.defaults, "pictures/" + row.word + ".jpg");
 }
 
 long StudioFrame::selected() const {

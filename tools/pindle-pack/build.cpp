@@ -48,7 +48,7 @@ std::string folderState(const std::string& label, const std::string& folder) {
     if (!names) return label + " none\n";
     std::string state;
     for (const std::string& name : *names)
-        state += statLine(label + "/" + name, folder + "/" + name);
+        state += statLine(label + "/" + name, vantor::inFolder(folder, name));
     return state;
 }
 
@@ -63,7 +63,7 @@ std::string readOr(const std::string& path, const std::string& otherwise) {
 // The level the default voices are at, measured once per default set.
 double defaultLevel(const std::map<std::string, SourceFile>& sounds, const std::string& state,
                     const std::string& cache) {
-    const std::string file = cache + "/default-level";
+    const std::string file = vantor::inFolder(cache, "default-level");
     const std::string key = pindle_convert::contentHash(state);
     const std::string stored = readOr(file, "");
     if (stored.rfind(key + " ", 0) == 0) return std::stod(stored.substr(key.size() + 1));
@@ -81,16 +81,18 @@ double defaultLevel(const std::map<std::string, SourceFile>& sounds, const std::
 void prune(const std::string& folder, const std::vector<std::string>& used) {
     const std::set<std::string> keep(used.begin(), used.end());
     for (const std::string& name : folderEntries(folder).value_or(std::vector<std::string>{}))
-        if (!keep.contains(name)) ::unlink((folder + "/" + name).c_str());
+        if (!keep.contains(name)) ::unlink(vantor::inFolder(folder, name).c_str());
 }
 
 }  // namespace
 
 double defaultSoundLevel(const std::string& defaults, const std::string& data) {
-    const auto sounds = sourceFiles(defaults + "/sounds", {".ogg"});
+    const std::string folder = vantor::inFolder(defaults, "sounds");
+    const auto sounds = sourceFiles(folder, {".ogg"});
     makeFolder(data);
-    makeFolder(data + "/cache");
-    return defaultLevel(sounds, folderState("d sounds", defaults + "/sounds"), data + "/cache");
+    const std::string cache = vantor::inFolder(data, "cache");
+    makeFolder(cache);
+    return defaultLevel(sounds, folderState("d sounds", folder), cache);
 }
 
 BuildOutcome buildDataFolder(const std::string& defaults, const std::string& data,
@@ -99,25 +101,27 @@ BuildOutcome buildDataFolder(const std::string& defaults, const std::string& dat
         if (progress) progress(fraction, what);
     };
     step(0, "looking for changes");
-    const auto sounds = sourceFiles(defaults + "/sounds", {".ogg"});
-    const auto pictures = sourceFiles(defaults + "/pictures", {".jpg"});
+    using vantor::inFolder;
+    const auto sounds = sourceFiles(inFolder(defaults, "sounds"), {".ogg"});
+    const auto pictures = sourceFiles(inFolder(defaults, "pictures"), {".jpg"});
     makeFolder(data);
-    const std::string cache = data + "/cache";
+    const std::string cache = inFolder(data, "cache");
     makeFolder(cache);
-    const std::string own = data + "/own";
+    const std::string own = inFolder(data, "own");
 
-    const std::string defaultSounds = folderState("d sounds", defaults + "/sounds");
+    const std::string defaultSounds = folderState("d sounds", inFolder(defaults, "sounds"));
     const std::string inputs = std::string(stateVersion) + "\n" + "defaults " + defaults + "\n" +
-                               defaultSounds + folderState("d pictures", defaults + "/pictures") +
-                               folderState("o sounds", own + "/sounds") +
-                               folderState("o pictures", own + "/pictures");
-    const std::string soundsOut = data + "/sounds.dat";
-    const std::string picturesOut = data + "/imgs.dat";
+                               defaultSounds +
+                               folderState("d pictures", inFolder(defaults, "pictures")) +
+                               folderState("o sounds", inFolder(own, "sounds")) +
+                               folderState("o pictures", inFolder(own, "pictures"));
+    const std::string soundsOut = inFolder(data, "sounds.dat");
+    const std::string picturesOut = inFolder(data, "imgs.dat");
     auto outputs = [&] {
         return statLine("out sounds", soundsOut) + statLine("out pictures", picturesOut);
     };
-    const std::string stateFile = cache + "/state";
-    const std::string reportFile = cache + "/report";
+    const std::string stateFile = inFolder(cache, "state");
+    const std::string reportFile = inFolder(cache, "report");
     if (readOr(stateFile, "") == inputs + outputs()) {
         const std::string report = readOr(reportFile, "");
         if (!report.empty()) return {report, false};
@@ -131,7 +135,7 @@ BuildOutcome buildDataFolder(const std::string& defaults, const std::string& dat
         struct stat st;
         if (::lstat(path.c_str(), &st) != 0 ||
             previous.find(statLine(label, path)) != std::string::npos ||
-            ::stat((data + "/recipes").c_str(), &st) == 0)
+            vantor::exists(inFolder(data, "recipes")))
             continue;
         throw std::runtime_error(
             path + " was not made by pindle-pack build, so it may be yours: move it out of " +
@@ -148,7 +152,7 @@ BuildOutcome buildDataFolder(const std::string& defaults, const std::string& dat
         return level;
     };
     step(0.1, "converting your own recordings and pictures");
-    const ConvertCache converted{cache + "/own"};
+    const ConvertCache converted{inFolder(cache, "own")};
     OwnResult mine = convertOwn(own, false, &converted, ownLevel);
 
     std::map<std::string, std::string> soundBytes;
@@ -180,7 +184,7 @@ BuildOutcome buildDataFolder(const std::string& defaults, const std::string& dat
     std::string report;
     for (const std::string& line : mine.lines) report += line + "\n";
     struct stat st;
-    if (::stat((data + "/voices").c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    if (::stat(inFolder(data, "voices").c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         report +=
             "voices/: no longer read (the default voices come with Pindle now); put your "
             "own recordings in own/sounds/\n";

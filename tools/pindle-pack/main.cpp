@@ -1,5 +1,4 @@
 // pindle-pack: builds Pindle's sounds.dat and imgs.dat from folders of files, and checks them.
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "build.h"
+#include "media/files.h"
 #include "own_files.h"
 #include "pack.h"
 
@@ -47,11 +47,6 @@ int packed(const std::string& what, const std::vector<std::string>& names, const
     return 0;
 }
 
-bool exists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
-
 // What each of a parent's files would give, in the build command's words. Nothing is kept.
 bool checkOwn(const std::string& folder, bool flat) {
     // Silence, length and damage do not depend on the level a sound is set to.
@@ -69,14 +64,17 @@ bool checkOwn(const std::string& folder, bool flat) {
 // folder of recordings and pictures before they are put anywhere.
 int check(const std::string& dir) {
     // A folder that is not there is a data folder whose two files are missing.
-    if (!exists(dir) || exists(dir + "/sounds.dat") || exists(dir + "/imgs.dat")) {
+    if (!vantor::exists(dir) || vantor::exists(vantor::inFolder(dir, "sounds.dat")) ||
+        vantor::exists(vantor::inFolder(dir, "imgs.dat"))) {
         const pindle_pack::Report report = pindle_pack::check(dir);
         std::fputs(pindle_pack::formatReport(report).c_str(), stdout);
         bool ok = report.ok();
-        if (exists(dir + "/own")) ok = checkOwn(dir + "/own", false) && ok;
+        if (const std::string own = vantor::inFolder(dir, "own"); vantor::exists(own))
+            ok = checkOwn(own, false) && ok;
         return ok ? 0 : 1;
     }
-    const bool ownFolder = exists(dir + "/sounds") || exists(dir + "/pictures");
+    const bool ownFolder = vantor::exists(vantor::inFolder(dir, "sounds")) ||
+                           vantor::exists(vantor::inFolder(dir, "pictures"));
     return checkOwn(dir, !ownFolder) ? 0 : 1;
 }
 

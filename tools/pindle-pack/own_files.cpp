@@ -128,7 +128,7 @@ std::vector<Listed> list(const std::string& folder) {
     std::vector<Listed> entries;
     for (const std::string& name : folderEntries(folder).value_or(std::vector<std::string>{})) {
         if (name[0] == '.' || name.back() == '~') continue;
-        Listed e{name, folder + "/" + name};
+        Listed e{name, vantor::inFolder(folder, name)};
         struct stat st;
         e.folder = ::stat(e.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         entries.push_back(std::move(e));
@@ -160,7 +160,7 @@ class Converter {
         }
         if (cache_) {
             try {
-                std::string cached = vantor::readFile(cache_->folder + "/" + key);
+                std::string cached = vantor::readFile(vantor::inFolder(cache_->folder, key));
                 result_.cacheFilesUsed.push_back(key);
                 return cached;
             } catch (const std::exception&) {
@@ -172,7 +172,7 @@ class Converter {
                                     : pindle_convert::convertPicture(bytes).jpeg;
         if (cache_) {
             ::mkdir(cache_->folder.c_str(), 0755);
-            vantor::replaceFile(cache_->folder + "/" + key, converted);
+            vantor::replaceFile(vantor::inFolder(cache_->folder, key), converted);
             result_.cacheFilesUsed.push_back(key);
         }
         return converted;

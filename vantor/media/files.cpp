@@ -67,6 +67,11 @@ std::string inFolder(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
 std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 Fd openRegularFile(const std::string& path, off_t* size) {

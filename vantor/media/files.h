@@ -47,6 +47,9 @@ void replaceFile(const std::string& path, const std::string& bytes);
 // folder + "/" + name
 std::string inFolder(const std::string& folder, const std::string& name);
 
+// Whether anything is at `path`, following a link there.
+bool exists(const std::string& path);
+
 // The value of the environment variable, or "" when it is unset.
 std::string environment(const char* name);
 
