@@ -101,7 +101,7 @@ std::vector<Sound> findSounds(const std::filesystem::path& raw, RawFormat format
 
 std::vector<Sound> endedSounds(const std::filesystem::path& raw, double silence, RawFormat format) {
     const Frames input(raw, format);
-    std::vector<Sound> sounds = soundsIn(input, format, 0.01, 0.05);
+    std::vector<Sound> sounds = soundsIn(input, format, signalThreshold, soundGap);
     const double written = static_cast<double>(input.size()) / format.rate;
     std::erase_if(sounds, [&](const Sound& s) { return s.end > written - silence; });
     return sounds;

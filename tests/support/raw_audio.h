@@ -19,10 +19,14 @@ struct Sound {
     double hz = 0;    // from the zero crossings of the first channel
 };
 
+// What counts as signal (of full scale), and how long a quiet stretch splits two sounds (seconds).
+inline constexpr double signalThreshold = 0.01;
+inline constexpr double soundGap = 0.05;
+
 // The stretches of signal in the output, split wherever it stays below `threshold` (of full scale)
 // for at least `gap` seconds.
 std::vector<Sound> findSounds(const std::filesystem::path& raw, RawFormat format = {},
-                              double threshold = 0.01, double gap = 0.05);
+                              double threshold = signalThreshold, double gap = soundGap);
 
 // The sounds in the output that have ended: followed by at least `silence` seconds below the
 // threshold. The output grows while it is read, so this judges from one read of the file: a
