@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <stdexcept>
@@ -19,11 +18,6 @@ namespace {
 using pindle_pack::OwnKind;
 
 const char* subfolder(OwnKind kind) { return kind == OwnKind::Sound ? "sounds" : "pictures"; }
-
-void makeFolder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
-        throw std::runtime_error(vantor::systemError("cannot create " + path));
-}
 
 // Every file of the folder that the build command reads as `name`: a.wav and a.ogg both answer a.
 std::vector<std::string> filesFor(const std::string& folder, const std::string& name,
@@ -48,7 +42,7 @@ std::string removedName(const std::string& file, int n) {
 }
 
 void moveAside(const std::string& folder, const std::string& file, const std::string& removed) {
-    makeFolder(removed);
+    vantor::makeFolder(removed);
     const std::string from = vantor::inFolder(folder, file);
     for (int n = 1;; ++n) {
         const std::string to = vantor::inFolder(removed, removedName(file, n));
@@ -89,9 +83,9 @@ bool removeAll(const std::string& own, const std::string& name, OwnKind kind) {
 
 std::string keep(const std::string& own, const std::string& name, OwnKind kind,
                  const std::string& bytes, const char* extension) {
-    makeFolder(own);
+    vantor::makeFolder(own);
     const std::string folder = vantor::inFolder(own, subfolder(kind));
-    makeFolder(folder);
+    vantor::makeFolder(folder);
     removeAll(own, name, kind);
     const std::string path = vantor::inFolder(folder, name + extension);
     vantor::replaceFile(path, bytes);

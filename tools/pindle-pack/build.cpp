@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -23,11 +22,6 @@ constexpr const char* stateVersion = "pindle-pack build 1";
 
 // 2000-01-01: a ZIP entry cannot hold times before 1980.
 constexpr std::time_t ownPictureTime = 946'684'800;
-
-void makeFolder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
-        throw std::runtime_error(vantor::systemError("cannot create " + path));
-}
 
 std::string statLine(const std::string& label, const std::string& path) {
     struct stat st;
@@ -89,9 +83,9 @@ void prune(const std::string& folder, const std::vector<std::string>& used) {
 double defaultSoundLevel(const std::string& defaults, const std::string& data) {
     const std::string folder = vantor::inFolder(defaults, "sounds");
     const auto sounds = sourceFiles(folder, {".ogg"});
-    makeFolder(data);
+    vantor::makeFolder(data);
     const std::string cache = vantor::inFolder(data, "cache");
-    makeFolder(cache);
+    vantor::makeFolder(cache);
     return defaultLevel(sounds, folderState("d sounds", folder), cache);
 }
 
@@ -104,9 +98,9 @@ BuildOutcome buildDataFolder(const std::string& defaults, const std::string& dat
     using vantor::inFolder;
     const auto sounds = sourceFiles(inFolder(defaults, "sounds"), {".ogg"});
     const auto pictures = sourceFiles(inFolder(defaults, "pictures"), {".jpg"});
-    makeFolder(data);
+    vantor::makeFolder(data);
     const std::string cache = inFolder(data, "cache");
-    makeFolder(cache);
+    vantor::makeFolder(cache);
     const std::string own = inFolder(data, "own");
 
     const std::string defaultSounds = folderState("d sounds", inFolder(defaults, "sounds"));

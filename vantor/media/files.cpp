@@ -72,6 +72,11 @@ bool exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+void makeFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
+        throw std::runtime_error(systemError("cannot create " + path));
+}
+
 std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 Fd openRegularFile(const std::string& path, off_t* size) {

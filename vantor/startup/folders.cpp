@@ -13,7 +13,7 @@ namespace vantor {
 
 namespace {
 
-void makeFolder(const std::string& path) {
+void makeParentFolder(const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return;
@@ -58,7 +58,7 @@ void makeResourceFolder() {
     // Parents that are missing too (a fresh account may have no ~/.cache yet) get the same mode.
     for (size_t slash = folder.find('/', 1); slash != std::string::npos;
          slash = folder.find('/', slash + 1))
-        makeFolder(folder.substr(0, slash));
+        makeParentFolder(folder.substr(0, slash));
     struct stat st;
     if (::lstat(folder.c_str(), &st) != 0) {
         if (errno != ENOENT || ::mkdir(folder.c_str(), 0700) != 0)
