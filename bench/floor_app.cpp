@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "media/audio.h"
+#include "audio/audio.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "media/files.h"
-#include "media/picture_store.h"
+#include "data/files.h"
+#include "data/picture_store.h"
 #include "startup/folders.h"
 #include "startup/mywin.h"
 #include "startup/startup.h"

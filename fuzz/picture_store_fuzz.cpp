@@ -5,8 +5,8 @@
 #include <exception>
 #include <string>
 
-#include "media/picture_size.h"
-#include "media/picture_store.h"
+#include "data/picture_size.h"
+#include "data/picture_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {

@@ -9,9 +9,9 @@
 #include <exception>
 #include <string>
 
-#include "media/fetch.h"
-#include "media/files.h"
-#include "media/zip.h"
+#include "data/fetch.h"
+#include "data/files.h"
+#include "data/zip.h"
 #include "pindle_settings.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "media/image_handlers.h"
-#include "places.h"
+#include "images/image_handlers.h"
+#include "studio/places.h"
 #include "studio_frame.h"
 
 class StudioApp : public wxApp {

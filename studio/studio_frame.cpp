@@ -9,9 +9,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "build.h"
-#include "convert.h"
-#include "media/files.h"
+#include "convert/convert.h"
+#include "data/files.h"
+#include "data/layout.h"
+#include "pack/build.h"
 
 namespace {
 
@@ -34,22 +35,8 @@ enum {
     ID_StartPindle,
 };
 
-wxString describe(const studio::Row& row) {
-    switch (row.kind) {
-        case studio::Row::Letter:
-            return "the letter " + row.say;
-        case studio::Row::Word:
-            return "the word for " + row.name.substr(0, 1) + ": " + row.say;
-        case studio::Row::Digit:
-            return "the digit " + row.say;
-        case studio::Row::Key:
-            return "the key " + row.say;
-    }
-    return {};
-}
-
-wxString label(const studio::Row& row) {
-    return row.kind == studio::Row::Word ? "    " + row.say : wxString(row.say);
+wxString label(const vantor::Row& row) {
+    return row.kind == vantor::Row::Word ? "    " + row.say : wxString(row.say);
 }
 
 // A picture scaled to fit a square of `side`, centred on white, as Pindle shows it on its panel.
@@ -102,7 +89,7 @@ StudioFrame::StudioFrame(const studio::Places& places)
     : wxFrame(nullptr, wxID_ANY, "Pindle Studio"),
       places_(places),
       own_(places.data),
-      rows_(studio::catalogue()),
+      rows_(vantor::catalogue()),
       timer_(this),
       images_(thumbSide, thumbSide, false, 0) {
     auto* root = new wxPanel(this);
@@ -123,12 +110,12 @@ StudioFrame::StudioFrame(const studio::Places& places)
     columns->Add(list_, 0, wxEXPAND | wxALL, 8);
 
     auto* right = new wxBoxSizer(wxVERTICAL);
-    say_ = new wxStaticText(root, wxID_ANY, "say:");
-    wxFont big = say_->GetFont();
+    reading_ = new wxStaticText(root, wxID_ANY, "say:");
+    wxFont big = reading_->GetFont();
     big.SetPointSize(36);
     big.MakeBold();
-    say_->SetFont(big);
-    right->Add(say_, 0, wxALL, 8);
+    reading_->SetFont(big);
+    right->Add(reading_, 0, wxALL, 8);
     about_ = new wxStaticText(root, wxID_ANY, "");
     right->Add(about_, 0, wxLEFT | wxRIGHT | wxBOTTOM, 8);
 
@@ -199,7 +186,7 @@ StudioFrame::StudioFrame(const studio::Places& places)
 
     say("Select a row, press Record (or the space bar) and say what it shows. Apply makes "
         "Pindle use your recordings and pictures.");
-    if (!vantor::exists(vantor::inFolder(places_.defaults, "sounds")))
+    if (!vantor::exists(vantor::inFolder(places_.defaults, vantor::layout::soundsFolder)))
         fail("cannot find Pindle's default set in " + places_.defaults +
              " (no sounds/ there): start Pindle Studio with --defaults FOLDER");
     buildList();
@@ -236,16 +223,16 @@ StudioFrame::~StudioFrame() {
 
 void StudioFrame::buildList() {
     for (long i = 0; i < long(rows_.size()); ++i) {
-        const studio::Row& row = rows_[i];
+        const vantor::Row& row = rows_[i];
         int image = -1;
-        if (row.kind == studio::Row::Word) thumbs_[row.word] = image = images_.Add(thumbnail(row));
+        if (row.kind == vantor::Row::Word) thumbs_[row.word] = image = images_.Add(thumbnail(row));
         list_->InsertItem(i, label(row), image);
         refreshRow(i);
     }
 }
 
 void StudioFrame::refreshRow(long i) {
-    const studio::Row& row = rows_[i];
+    const vantor::Row& row = rows_[i];
     list_->SetItem(i, 1, own_.soundFile(row.name) ? "yours" : "default");
     list_->SetItem(i, 2, row.word.empty() ? "" : own_.pictureFile(row.word) ? "yours" : "default");
 }
@@ -254,22 +241,22 @@ void StudioFrame::refreshWord(const std::string& word) {
     for (long i = 0; i < long(rows_.size()); ++i)
         if (rows_[i].word == word) {
             refreshRow(i);
-            if (rows_[i].kind == studio::Row::Word)
+            if (rows_[i].kind == vantor::Row::Word)
                 images_.Replace(thumbs_.at(word), thumbnail(rows_[i]));
         }
     list_->Refresh();
 }
 
-wxBitmap StudioFrame::thumbnail(const studio::Row& row) const {
+wxBitmap StudioFrame::thumbnail(const vantor::Row& row) const {
     return onWhite(imageOfFile(picturePath(row)), thumbSide);
 }
 
-std::string StudioFrame::soundPath(const studio::Row& row) const {
+std::string StudioFrame::soundPath(const vantor::Row& row) const {
     if (auto own = own_.soundFile(row.name)) return *own;
     return vantor::inFolder(places_.defaults, "sounds/" + row.name + ".ogg");
 }
 
-std::string StudioFrame::picturePath(const studio::Row& row) const {
+std::string StudioFrame::picturePath(const vantor::Row& row) const {
     if (auto own = own_.pictureFile(row.word)) return *own;
     return vantor::inFolder(places_.defaults, "pictures/" + row.word + ".jpg");
 }
@@ -278,7 +265,7 @@ long StudioFrame::selected() const {
     return list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
 }
 
-const studio::Row* StudioFrame::selectedRow() const {
+const vantor::Row* StudioFrame::selectedRow() const {
     const long i = selected();
     return i < 0 ? nullptr : &rows_[i];
 }
@@ -289,10 +276,10 @@ long StudioFrame::rowAt(const wxPoint& point) const {
 }
 
 void StudioFrame::showSelection() {
-    const studio::Row* row = selectedRow();
+    const vantor::Row* row = selectedRow();
     if (!row) return;
-    say_->SetLabel("say: " + row->say);
-    about_->SetLabel(describe(*row) +
+    reading_->SetLabel("say: " + row->say);
+    about_->SetLabel(vantor::whatItIs(*row) +
                      (own_.soundFile(row->name) ? ", your recording" : ", the default voice"));
     const bool picture = !row->word.empty();
     choosePicture_->Enable(picture && !pendingPicture_);
@@ -343,7 +330,7 @@ void StudioFrame::onCharHook(wxKeyEvent& event) {
 void StudioFrame::onPlay(wxCommandEvent&) { play(); }
 
 void StudioFrame::play() {
-    const studio::Row* row = selectedRow();
+    const vantor::Row* row = selectedRow();
     if (!row || !output_ || listening_) return;
     try {
         if (stream_) stream_->stop();
@@ -410,7 +397,7 @@ void StudioFrame::endRecording() {
     if (!output_) play_->Disable();
     const long i = recordingRow_;
     recordingRow_ = -1;
-    const studio::Row& row = rows_[i];
+    const vantor::Row& row = rows_[i];
     if (!heard) {
         say("Nothing heard. Is the microphone on? Press Record to try again.");
         showSelection();
@@ -472,7 +459,7 @@ void StudioFrame::onChoosePicture(wxCommandEvent&) {
 }
 
 void StudioFrame::offerPicture(long i, const std::string& file) {
-    const studio::Row& row = rows_[i];
+    const vantor::Row& row = rows_[i];
     if (row.word.empty()) {
         say("Only letters and their words have pictures.");
         return;
@@ -521,7 +508,7 @@ void StudioFrame::onCancelPicture(wxCommandEvent&) {
 }
 
 void StudioFrame::onDefaultPicture(wxCommandEvent&) {
-    const studio::Row* row = selectedRow();
+    const vantor::Row* row = selectedRow();
     if (!row || row->word.empty()) return;
     try {
         if (own_.removePicture(row->word)) {

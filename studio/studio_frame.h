@@ -13,12 +13,12 @@
 #include <thread>
 #include <vector>
 
-#include "catalogue.h"
-#include "listening.h"
-#include "media/audio.h"
-#include "media/microphone.h"
-#include "own_folder.h"
-#include "places.h"
+#include "audio/audio.h"
+#include "audio/microphone.h"
+#include "data/catalogue.h"
+#include "studio/listening.h"
+#include "studio/own_folder.h"
+#include "studio/places.h"
 
 class StudioFrame : public wxFrame {
   public:
@@ -34,7 +34,7 @@ class StudioFrame : public wxFrame {
     void refreshRow(long row);
     void refreshWord(const std::string& word);
     long selected() const;
-    const studio::Row* selectedRow() const;
+    const vantor::Row* selectedRow() const;
     void showSelection();
     void say(const wxString& status);
     void fail(const wxString& status);
@@ -61,13 +61,13 @@ class StudioFrame : public wxFrame {
     void endRecording();
     void apply(bool thenStart);
     void startPindle();
-    std::string soundPath(const studio::Row& row) const;
-    std::string picturePath(const studio::Row& row) const;
-    wxBitmap thumbnail(const studio::Row& row) const;
+    std::string soundPath(const vantor::Row& row) const;
+    std::string picturePath(const vantor::Row& row) const;
+    wxBitmap thumbnail(const vantor::Row& row) const;
 
     studio::Places places_;
     studio::OwnFolder own_;
-    std::vector<studio::Row> rows_;
+    std::vector<vantor::Row> rows_;
     std::shared_future<double> level_;  // the default voices' loudness
 
     std::optional<vantor::AudioOutput> output_;
@@ -91,7 +91,7 @@ class StudioFrame : public wxFrame {
     wxListCtrl* list_;
     wxImageList images_;
     std::map<std::string, int> thumbs_;  // a word's picture in images_
-    wxStaticText* say_;
+    wxStaticText* reading_;
     wxStaticText* about_;
     wxButton* play_;
     wxButton* record_;

@@ -1,6 +1,6 @@
 // Every sound of the default data set, read out of sounds.dat the way Pindle reads it, decoded by
 // sox and measured: a toddler hears each one the moment the key goes down, whole, and about as
-// loud as the others. The data folder comes from PINDLE_DATA_DIR.
+// loud as the others. The default set comes from PINDLE_DEFAULT_SET_DIR.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,13 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "keys/tables.h"
-#include "media/files.h"
-#include "media/zip.h"
+#include "data/catalogue.h"
+#include "data/files.h"
+#include "data/zip.h"
 #include "pindle_settings.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -24,16 +23,6 @@
 namespace {
 
 constexpr int rate = 22050;
-
-// What Pindle asks for: letters and digits by name, the picture words, the named keys.
-std::vector<std::string> soundNames() {
-    std::set<std::string> names;
-    for (char c = 'a'; c <= 'z'; ++c) names.insert(std::string(1, c));
-    for (char c = '0'; c <= '9'; ++c) names.insert(std::string(1, c));
-    for (const auto& [letter, word] : vantor::makeWords()) names.insert(word);
-    for (const auto& [code, key] : vantor::makeOther()) names.insert(key);
-    return {names.begin(), names.end()};
-}
 
 struct Measured {
     double seconds = 0;
@@ -109,8 +98,9 @@ std::vector<int16_t> decode(const std::string& ogg) {
 class DefaultSound : public testing::TestWithParam<std::string> {};
 
 TEST_P(DefaultSound, StartsAtOnceIsWholeAndMatchesTheOthers) {
-    const char* dataDir = std::getenv("PINDLE_DATA_DIR");
-    ASSERT_TRUE(dataDir && *dataDir) << "PINDLE_DATA_DIR must name the folder of the data set";
+    const char* dataDir = std::getenv("PINDLE_DEFAULT_SET_DIR");
+    ASSERT_TRUE(dataDir && *dataDir)
+        << "PINDLE_DEFAULT_SET_DIR must name the folder of the data set";
     const std::string& name = GetParam();
     const Measured m = measure(decode(oggOf(dataDir, name)));
 
@@ -127,7 +117,7 @@ TEST_P(DefaultSound, StartsAtOnceIsWholeAndMatchesTheOthers) {
                 m.seconds, 20 * std::log10(std::max(m.peak, 1e-9)), m.rmsDb, m.leadSeconds * 1000);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, DefaultSound, testing::ValuesIn(soundNames()),
+INSTANTIATE_TEST_SUITE_P(All, DefaultSound, testing::ValuesIn(vantor::soundNames()),
                          [](const testing::TestParamInfo<std::string>& info) {
                              std::string id = info.param;
                              for (char& c : id)

@@ -41,8 +41,8 @@ double peak(const fs::path& ogg) {
 }
 
 TEST(DefaultData, ShowsTheAppleForAAndSpeaksIt) {
-    const char* dir = std::getenv("PINDLE_DATA_DIR");
-    ASSERT_TRUE(dir && *dir) << "PINDLE_DATA_DIR names the folder make-default-data made";
+    const char* dir = std::getenv("PINDLE_DEFAULT_SET_DIR");
+    ASSERT_TRUE(dir && *dir) << "PINDLE_DEFAULT_SET_DIR names the folder make-default-data made";
     const fs::path data = dir;
     XConnection x;
     ASSERT_TRUE(x.hasWindowManager()) << "run under tests/support/with-display";

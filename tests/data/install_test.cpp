@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "media/zip.h"
+#include "data/zip.h"
 #include "pindle_settings.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -75,7 +75,7 @@ void expectEveryFile(const fs::path& root) {
     EXPECT_TRUE(fs::is_regular_file(root / DATADIR / "icons/hicolor/scalable/apps/pindle.svg"));
     for (const char* folder : {"sounds", "pictures"}) {
         const fs::path installed = root / PINDLE_INSTALL_DEFAULTDIR / folder;
-        const fs::path made = fs::path(PINDLE_DATA_DIR) / folder;
+        const fs::path made = fs::path(PINDLE_DEFAULT_SET_DIR) / folder;
         ASSERT_EQ(names(installed), names(made)) << installed;
         for (const std::string& name : names(made)) {
             EXPECT_TRUE(readText(installed / name) == readText(made / name)) << installed / name;

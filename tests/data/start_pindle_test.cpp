@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "media/zip.h"
+#include "data/zip.h"
 #include "pindle_settings.h"
 #include "support/process.h"
 #include "support/temp_dir.h"

@@ -31,7 +31,7 @@
 //   played; the next key served.
 // - PictureSliver (1x20000): shown at 1x960, no error.
 // - PictureStore5000 (26 pictures and 4,974 other entries): starts and works.
-// - A FIFO or /dev/zero as a data file: "cannot open imgs.dat: Not a regular file" at once.
+// - A FIFO or /dev/zero as a data file: "cannot open imgs.dat: not a regular file" at once.
 // - imgs.dat over 256 MiB, or one picture over 64 MiB: start-up fails, "cannot read imgs.dat:
 //   larger than 256 MiB", "cannot read apple from imgs.dat: larger than 64 MiB".
 // - Two entries of one name: "cannot open sounds.dat: duplicate entry a.dat".
@@ -320,11 +320,11 @@ std::vector<Damage> damages() {
          Outcome::Served},
         // Files that are not files: each would block or never end.
         {"PicturesFifo", dataFileIs("imgs.dat", ""), Outcome::StartFails,
-         "cannot open imgs.dat: Not a regular file"},
+         "cannot open imgs.dat: not a regular file"},
         {"SoundsFifo", dataFileIs("sounds.dat", ""), Outcome::StartFails,
-         "cannot open sounds.dat: Not a regular file"},
+         "cannot open sounds.dat: not a regular file"},
         {"PicturesDevZero", dataFileIs("imgs.dat", "/dev/zero"), Outcome::StartFails,
-         "cannot open imgs.dat: Not a regular file"},
+         "cannot open imgs.dat: not a regular file"},
         {"PicturesOver256MiB",
          [](const fs::path& work) {
              sharedSounds(work);

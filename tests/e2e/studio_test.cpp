@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "convert.h"
+#include "convert/convert.h"
 #include "e2e/pindle_app.h"
 #include "e2e/screen.h"
 #include "support/fixtures.h"

@@ -4,10 +4,10 @@
 
 #include <thread>
 
+#include "data/files.h"
+#include "data/key_tables.h"
+#include "data/picture_store.h"
 #include "inproc/session.h"
-#include "keys/tables.h"
-#include "media/files.h"
-#include "media/picture_store.h"
 #include "pindle_settings.h"
 #include "startup/folders.h"
 #include "startup/state.h"

@@ -1,12 +1,11 @@
 // The key tables and key_pressed, against the codes wxGTK reports on key-down.
-#include "keys/tables.h"
-
 #include <gtest/gtest.h>
 #include <wx/defs.h>
 
 #include <map>
 #include <string>
 
+#include "data/key_tables.h"
 #include "keys/key_pressed.h"
 
 namespace {

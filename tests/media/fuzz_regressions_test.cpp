@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "media/fetch.h"
-#include "media/files.h"
-#include "media/zip.h"
+#include "data/fetch.h"
+#include "data/files.h"
+#include "data/zip.h"
 #include "pindle_settings.h"
 #include "support/temp_dir.h"
 

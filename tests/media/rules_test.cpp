@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "media/fetch.h"
+#include "data/fetch.h"
+#include "data/picture_size.h"
 #include "media/picture.h"
-#include "media/picture_size.h"
 #include "support/picture_headers.h"
 
 namespace {

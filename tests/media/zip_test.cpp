@@ -1,5 +1,5 @@
 // Reading entries under the traditional ZIP encryption.
-#include "media/zip.h"
+#include "data/zip.h"
 
 #include <gtest/gtest.h>
 

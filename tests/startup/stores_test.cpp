@@ -4,8 +4,8 @@
 #include <map>
 #include <stdexcept>
 
-#include "media/picture_store.h"
-#include "media/zip.h"
+#include "data/picture_store.h"
+#include "data/zip.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 

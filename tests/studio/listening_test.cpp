@@ -1,5 +1,5 @@
 // When a take starts and ends, fed the way the microphone feeds it: blocks of 1024 samples.
-#include "listening.h"
+#include "studio/listening.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Keeping takes and pictures in a parent's own folder: nothing of theirs is ever lost.
-#include "own_folder.h"
+#include "studio/own_folder.h"
 
 #include <gtest/gtest.h>
 

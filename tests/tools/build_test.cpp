@@ -14,10 +14,11 @@
 #include <map>
 #include <memory>
 
-#include "media/files.h"
-#include "media/zip.h"
-#include "own_files.h"
-#include "pindle-pack/pack.h"
+#include "data/catalogue.h"
+#include "data/files.h"
+#include "data/zip.h"
+#include "pack/own_files.h"
+#include "pack/pack.h"
 #include "pindle_settings.h"
 #include "support/temp_dir.h"
 #include "tools/tool_fixture.h"
@@ -106,13 +107,13 @@ class Build : public ::testing::Test {
                                    "data/own", "data/own/sounds", "data/own/pictures", "make"})
             ASSERT_EQ(::mkdir((dir / folder).c_str(), 0755), 0);
         const std::string tone = makeOgg(440, 0.8);
-        for (const std::string& name : pindle_pack::soundNames())
+        for (const std::string& name : vantor::soundNames())
             pindle_test::writeText(dir / ("defaults/sounds/" + name + ".ogg"), tone);
         runChecked({"convert", "-size", "960x960", "xc:grey60", "-quality", "90",
                     "-sampling-factor", "4:2:0", dir / "defaults/pictures/x.jpg"});
         const std::string grey = vantor::readFile(dir / "defaults/pictures/x.jpg");
         ::unlink((dir / "defaults/pictures/x.jpg").c_str());
-        for (const std::string& word : pindle_pack::pictureWords())
+        for (const std::string& word : vantor::pictureWords())
             pindle_test::writeText(dir / ("defaults/pictures/" + word + ".jpg"), grey);
     }
 
@@ -206,7 +207,7 @@ TEST_F(Build, LaysAParentsFilesOverTheDefaultsAndSaysWhatItDidWithEach) {
     // C: the default, as it was.
     EXPECT_EQ(soundOf(data("sounds.dat"), "c"), defaultTone);
     EXPECT_EQ(vantor::ZipArchive::openFile(data("sounds.dat")).entryNames().size(),
-              pindle_pack::soundNames().size());
+              vantor::soundNames().size());
 
     // The pictures: the parent's, at the size and in the form Pindle shows fastest.
     const auto shown = picturesOf(data("imgs.dat"));

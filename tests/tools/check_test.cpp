@@ -1,5 +1,7 @@
 // pindle-pack check on a folder where everything Pindle asks for is there, and on folders spoilt
 // one way at a time. Data files spoilt by hand are made with Info-ZIP, a writer that is not ours.
+#include "pack-check/check.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,8 +9,9 @@
 #include <functional>
 #include <set>
 
-#include "media/files.h"
-#include "pindle-pack/pack.h"
+#include "data/catalogue.h"
+#include "data/files.h"
+#include "pack/pack.h"
 #include "pindle_settings.h"
 #include "support/picture_headers.h"
 #include "tools/tool_fixture.h"
@@ -27,13 +30,12 @@ class DataDir {
         makeFolder(pictures());
         makeFolder(data());
         ogg = makeOgg(440);
-        for (const std::string& name : pindle_pack::soundNames())
-            vantor::replaceFile(sound(name), ogg);
+        for (const std::string& name : vantor::soundNames()) vantor::replaceFile(sound(name), ogg);
         const char* formats[] = {"png", "jpg", "gif", "bmp"};
         std::string images[4];
         for (int i = 0; i < 4; ++i) images[i] = pictureBytes(40, 30, kOrange, kOrange, formats[i]);
         int turn = 0;
-        for (const std::string& word : pindle_pack::pictureWords()) {
+        for (const std::string& word : vantor::pictureWords()) {
             vantor::replaceFile(pictures() + "/" + word + "." + formats[turn % 4],
                                 images[turn % 4]);
             ++turn;

@@ -8,8 +8,8 @@
 #include <functional>
 #include <map>
 
-#include "media/files.h"
-#include "media/picture_store.h"
+#include "data/files.h"
+#include "data/picture_store.h"
 #include "tools/tool_fixture.h"
 
 namespace pack_test {
@@ -226,6 +226,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, PackMode,
                                            ModeCase{002, std::nullopt, 0644},
                                            ModeCase{022, 0600, 0644}, ModeCase{022, 0755, 0644}),
                          modeCaseName);
+
+// The data folder the launchers and Studio use: one rule, asked of pindle-pack. A relative XDG
+// folder would follow the current folder around, so it counts as unset, as for the cache folder.
+TEST(Where, TheDataFolderByTheEnvironment) {
+    const std::optional<std::string> unset;
+    const struct {
+        const char* label;
+        pindle_test::Env env;
+        std::string expected;
+    } cases[] = {
+        {"chosen", {{"PINDLE_DATA_DIR", "/srv/kid"}, {"XDG_DATA_HOME", "/x"}}, "/srv/kid"},
+        {"xdg", {{"PINDLE_DATA_DIR", unset}, {"XDG_DATA_HOME", "/x"}}, "/x/pindle"},
+        {"xdg relative",
+         {{"PINDLE_DATA_DIR", unset}, {"XDG_DATA_HOME", "rel"}},
+         "/home/kid/.local/share/pindle"},
+        {"xdg empty",
+         {{"PINDLE_DATA_DIR", ""}, {"XDG_DATA_HOME", ""}},
+         "/home/kid/.local/share/pindle"},
+    };
+    for (const auto& c : cases) {
+        pindle_test::Env env = c.env;
+        env["HOME"] = "/home/kid";
+        const RunResult r = pindlePack({"where"}, ProcessOptions({}, {}, env));
+        EXPECT_EQ(r.status, 0) << c.label << ": " << r.err;
+        EXPECT_EQ(r.out, c.expected + "\n") << c.label;
+    }
+}
 
 }  // namespace
 }  // namespace pack_test

@@ -6,10 +6,10 @@
 #include <map>
 #include <memory>
 
-#include "media/files.h"
-#include "media/picture_store.h"
-#include "media/zip.h"
-#include "pindle-pack/pack.h"
+#include "data/files.h"
+#include "data/picture_store.h"
+#include "data/zip.h"
+#include "pack/pack.h"
 #include "tools/tool_fixture.h"
 
 namespace pack_test {

@@ -4,10 +4,10 @@
 
 #include <map>
 
-#include "media/fetch.h"
-#include "media/files.h"
-#include "media/zip.h"
-#include "pindle-pack/pack.h"
+#include "data/fetch.h"
+#include "data/files.h"
+#include "data/zip.h"
+#include "pack/pack.h"
 #include "pindle_settings.h"
 #include "tools/tool_fixture.h"
 

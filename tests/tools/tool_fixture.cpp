@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "media/files.h"
+#include "data/files.h"
 
 namespace pack_test {
 

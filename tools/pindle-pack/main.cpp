@@ -4,20 +4,20 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "build.h"
-#include "media/files.h"
-#include "own_files.h"
-#include "pack.h"
+#include "data/layout.h"
+#include "pack-check/check.h"
+#include "pack/build.h"
+#include "pack/pack.h"
 
 namespace {
 
 constexpr const char* shortUsage =
-    "usage: pindle-pack build DEFAULTS DATA | check DIR | sounds FOLDER OUT | pictures FOLDER OUT";
+    "usage: pindle-pack build DEFAULTS DATA | check DIR | where | sounds FOLDER OUT | pictures "
+    "FOLDER OUT";
 
 constexpr const char* help =
     "usage: pindle-pack build DEFAULTS DATA   make DATA's sounds.dat and imgs.dat from the "
@@ -29,6 +29,9 @@ constexpr const char* help =
     "gives;\n"
     "                                         an own folder (sounds/, pictures/) or a folder of\n"
     "                                         recordings and pictures: what each file would give\n"
+    "       pindle-pack where                 the data folder Pindle's menu entry uses:\n"
+    "                                         $PINDLE_DATA_DIR, else $XDG_DATA_HOME/pindle, else\n"
+    "                                         ~/.local/share/pindle\n"
     "       pindle-pack sounds FOLDER OUT     pack every NAME.ogg of FOLDER into OUT (sounds.dat)\n"
     "       pindle-pack pictures FOLDER OUT   pack every .jpg .jpeg .png .gif .bmp of FOLDER into\n"
     "                                         OUT (imgs.dat), named without the extension\n"
@@ -47,37 +50,6 @@ int packed(const std::string& what, const std::vector<std::string>& names, const
     return 0;
 }
 
-// What each of a parent's files would give, in the build command's words. Nothing is kept.
-bool checkOwn(const std::string& folder, bool flat) {
-    // Silence, length and damage do not depend on the level a sound is set to.
-    const std::function<double()> anyLevel = [] { return -18.0; };
-    const pindle_pack::OwnResult own = pindle_pack::convertOwn(folder, flat, nullptr, anyLevel);
-    for (const std::string& line : own.lines) std::printf("%s\n", line.c_str());
-    std::printf("%s", pindle_pack::ownSummary(own.sounds.size(), own.pictures.size()).c_str());
-    if (own.ignored > 0)
-        std::printf(" (%zu file%s ignored, see above)", own.ignored, own.ignored == 1 ? "" : "s");
-    std::printf("\n");
-    return own.ignored == 0;
-}
-
-// A data folder (sounds.dat, imgs.dat, maybe own/), an own folder (sounds/, pictures/) or a
-// folder of recordings and pictures before they are put anywhere.
-int check(const std::string& dir) {
-    // A folder that is not there is a data folder whose two files are missing.
-    if (!vantor::exists(dir) || vantor::exists(vantor::inFolder(dir, "sounds.dat")) ||
-        vantor::exists(vantor::inFolder(dir, "imgs.dat"))) {
-        const pindle_pack::Report report = pindle_pack::check(dir);
-        std::fputs(pindle_pack::formatReport(report).c_str(), stdout);
-        bool ok = report.ok();
-        if (const std::string own = vantor::inFolder(dir, "own"); vantor::exists(own))
-            ok = checkOwn(own, false) && ok;
-        return ok ? 0 : 1;
-    }
-    const bool ownFolder = vantor::exists(vantor::inFolder(dir, "sounds")) ||
-                           vantor::exists(vantor::inFolder(dir, "pictures"));
-    return checkOwn(dir, !ownFolder) ? 0 : 1;
-}
-
 int run(const std::vector<std::string>& args) {
     if (args.empty()) return usageError("no command");
     const std::string& command = args[0];
@@ -93,13 +65,19 @@ int run(const std::vector<std::string>& args) {
     }
     if (command == "build") {
         if (args.size() != 3) return usageError("build takes the default set and a data folder");
-        const pindle_pack::BuildOutcome outcome = pindle_pack::buildDataFolder(args[1], args[2]);
-        std::fputs(outcome.report.c_str(), stdout);
+        std::fputs(pindle_pack::buildDataFolder(args[1], args[2]).c_str(), stdout);
         return 0;
     }
     if (command == "check") {
         if (args.size() != 2) return usageError("check takes one folder");
-        return check(args[1]);
+        const pindle_pack::FolderCheck checked = pindle_pack::checkFolder(args[1]);
+        std::fputs(checked.text.c_str(), stdout);
+        return checked.ok ? 0 : 1;
+    }
+    if (command == "where") {
+        if (args.size() != 1) return usageError("where takes nothing");
+        std::printf("%s\n", vantor::layout::dataFolder().c_str());
+        return 0;
     }
     return usageError("unknown command " + command);
 }

@@ -2,8 +2,8 @@
 #include <iostream>
 #include <string_view>
 
+#include "data/fetch.h"
 #include "keys/key_pressed.h"
-#include "media/fetch.h"
 #include "media/picture.h"
 #include "media/play.h"
 #include "startup/mywin.h"
@@ -34,7 +34,7 @@ int keyCodeOf(const wxKeyEvent& event) {
 }
 
 // The second diagnostic line of a digit: the colour the database gave, or that it gave none.
-std::string describe(const wxColour& ck) {
+std::string colourText(const wxColour& ck) {
     if (!ck.IsOk()) return "not in the colour database";
     return ck.GetAsString(wxC2S_CSS_SYNTAX).ToStdString();
 }
@@ -76,7 +76,7 @@ void Mywin::onKeyPress(wxKeyEvent& event) {
             const char* colourName = digitColours[static_cast<size_t>(x[0] - '0')];
             std::cout << colourName << '\n';
             const wxColour ck = c->Find(colourName);
-            std::cout << describe(ck) << std::endl;
+            std::cout << colourText(ck) << std::endl;
             panel->SetBackgroundColour(ck);
             showpanel(panel);
         }

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "media/files.h"
+#include "data/files.h"
+#include "data/picture_size.h"
 #include "media/picture_cache.h"
-#include "media/picture_size.h"
 #include "startup/folders.h"
 #include "startup/mywin.h"
 #include "startup/state.h"

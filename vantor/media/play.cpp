@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "media/fetch.h"
-#include "media/files.h"
+#include "data/fetch.h"
+#include "data/files.h"
 #include "startup/folders.h"
 #include "startup/state.h"
 
@@ -19,7 +19,6 @@ Stream& play(const std::string& x, double v) {
     if (handle2) handle2->stop();
     // By its full path: the file was extracted into the resource folder, not the current one.
     handle2 = std::make_unique<Stream>(inFolder(folder, sound));
-    handle2->setLooping(false);
     handle2->setVolume(v);
     handle2->start();
     return *handle2;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "media/audio.h"
+#include "audio/audio.h"
 
 namespace vantor {
 

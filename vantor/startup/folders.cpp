@@ -6,8 +6,7 @@
 #include <cerrno>
 #include <stdexcept>
 
-#include "media/files.h"
-#include "pindle_settings.h"
+#include "data/files.h"
 
 namespace vantor {
 
@@ -45,13 +44,6 @@ void checkPrivate(const std::string& folder) {
 }
 
 }  // namespace
-
-std::string resourceFolder() {
-    std::string cache = environment("XDG_CACHE_HOME");
-    // A relative value would follow the current folder around, so it counts as unset.
-    if (cache.empty() || cache[0] != '/') cache = inFolder(homeFolder(), ".cache");
-    return inFolder(cache, pindle_settings::resourceFolderName);
-}
 
 void makeResourceFolder() {
     std::string folder = resourceFolder();

@@ -3,12 +3,11 @@
 
 #include <string>
 
+#include "data/layout.h"
+
 namespace vantor {
 
-// $XDG_CACHE_HOME/pindle, or ~/.cache/pindle when XDG_CACHE_HOME is unset, empty or relative.
-// The home folder is $HOME, or the user database's when HOME is unset or empty; throws when
-// neither knows it.
-std::string resourceFolder();
+using layout::resourceFolder;
 
 // Creates the resource folder (and missing parents) with mode 0700. An existing one must be a
 // folder of the user's that nobody else may write to, as OpenSSH asks of ~/.ssh: other users

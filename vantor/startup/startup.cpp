@@ -7,9 +7,10 @@
 #include <cerrno>
 #include <memory>
 
-#include "keys/tables.h"
-#include "media/files.h"
-#include "media/picture_store.h"
+#include "data/files.h"
+#include "data/key_tables.h"
+#include "data/layout.h"
+#include "data/picture_store.h"
 #include "startup/folders.h"
 #include "startup/mywin.h"
 #include "startup/state.h"
@@ -44,8 +45,9 @@ void init() {
 }
 
 void main() {
-    zf = std::make_unique<ZipArchive>(ZipArchive::openFile("sounds.dat"));
-    imgs = decodePictureStore(readFile("imgs.dat", limits::pictureStoreBytes), "imgs.dat");
+    zf = std::make_unique<ZipArchive>(ZipArchive::openFile(layout::soundsFile));
+    imgs = decodePictureStore(readFile(layout::picturesFile, limits::pictureStoreBytes),
+                              layout::picturesFile);
     makeResourceFolder();
 
     ToolkitSession toolkit;

@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "media/audio.h"
-#include "media/zip.h"
+#include "audio/audio.h"
+#include "data/zip.h"
 
 namespace vantor {
 

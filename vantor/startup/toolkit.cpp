@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "media/image_handlers.h"
+#include "images/image_handlers.h"
 
 namespace vantor {
 

@@ -1,0 +1,52 @@
+// Our audio layer on SDL2_mixer: one output device, and file streams that play on it one at a time.
+#pragma once
+
+#include <SDL_mixer.h>
+
+#include <memory>
+#include <string>
+
+namespace vantor {
+
+// The default output device, open for as long as this object lives.
+class AudioOutput {
+  public:
+    // 256 sample frames is about 6 ms at 44.1 kHz: the mixer's buffer is the largest part of the
+    // delay between a key and its sound, and a toddler hears anything much longer as lag.
+    static constexpr int chunkFrames = 256;
+
+    // throws "cannot open the audio output: <reason>"; another size is for measuring only
+    explicit AudioOutput(int frames = chunkFrames);
+    ~AudioOutput();
+    AudioOutput(const AudioOutput&) = delete;
+    AudioOutput& operator=(const AudioOutput&) = delete;
+};
+
+struct MusicFree {
+    void operator()(Mix_Music* m) const { Mix_FreeMusic(m); }
+};
+
+// A stream that reads a sound file while it plays; the file must stay readable until it is
+// released.
+class Stream {
+  public:
+    explicit Stream(const std::string& path);  // throws "cannot play <path>: <reason>"
+    ~Stream();
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+
+    const std::string& path() const { return path_; }
+    // 1.0 is full volume.
+    void setVolume(double v);
+    int volume() const { return volume_; }  // on the mixer's scale, 0 to MIX_MAX_VOLUME
+    void start();  // returns at once; the sound plays on in the mixer's thread
+    void stop();   // stops this stream if it is the one playing
+    bool playing() const;
+
+  private:
+    std::unique_ptr<Mix_Music, MusicFree> music_;
+    std::string path_;
+    int volume_ = MIX_MAX_VOLUME;
+};
+
+}  // namespace vantor

@@ -1,0 +1,77 @@
+// Converting one of a parent's own files into what Pindle plays or shows: any common sound format
+// to a trimmed Ogg Vorbis at a set loudness, any common picture format to a JPEG whose longer side
+// is 960 pixels. No GUI, no files written: bytes in, bytes out.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/limits.h"
+
+namespace pindle_convert {
+
+// A file that cannot become a sound or a picture. what() is the reason alone, in words for a
+// parent ("it is silent"); the caller names the file.
+class Rejected : public std::runtime_error {
+  public:
+    enum Kind { Unreadable, Silent, TooLong, TooLarge };
+    Rejected(Kind kind, const std::string& reason) : std::runtime_error(reason), kind(kind) {}
+    Kind kind;
+};
+
+// What one file may be before it is read at all.
+inline constexpr size_t maxSoundBytes = vantor::limits::entryBytes;
+inline constexpr size_t maxPictureBytes = vantor::limits::entryBytes;
+// A key's sound after its silence is cut; longer ones are refused, not cut.
+inline constexpr double maxSoundSeconds = 5.0;
+
+// vantor::readFile, failing with Rejected and the reason alone, as the converters do.
+std::string readInput(const std::string& path, size_t limit);
+
+// SHA-256 of `bytes` in hex: the key of a converted file in a cache.
+std::string contentHash(std::string_view bytes);
+
+// ---- sounds ----
+
+struct Sound {
+    std::string ogg;      // Ogg Vorbis, mono, at the recording's sample rate
+    double seconds = 0;   // its length
+    double loudness = 0;  // LUFS, as measured after the gain
+    double leadCut = 0;   // seconds of silence cut at the start
+};
+
+// Any file libsndfile reads (WAV, FLAC, Ogg Vorbis, Opus, MP3, …): mixed to mono, silence cut at
+// both ends, set to `targetLufs` (EBU R 128) unless that would bring a peak above -1 dBFS, and
+// encoded as Ogg Vorbis. Throws Rejected when it cannot be read, is silent, or is longer than
+// maxSoundSeconds once trimmed.
+Sound convertSound(std::string_view bytes, double targetLufs);
+
+// The same for samples already decoded: one channel of floats at `rate`, as a microphone gives
+// them.
+Sound convertSamples(const std::vector<float>& mono, int rate, double targetLufs);
+
+// The loudness of a sound file as convertSound measures it (LUFS). Sounds shorter than a
+// loudness block are measured as if repeated, so a short "b" counts as loud as it sounds.
+double soundLoudness(std::string_view bytes);
+
+// The level a set of sounds is at: the median of their loudness.
+double medianLoudness(std::vector<double> levels);
+
+// ---- pictures ----
+
+inline constexpr int pictureSide = 960;
+
+struct Picture {
+    std::string jpeg;
+    int width = 0;
+    int height = 0;
+};
+
+// Any picture libvips reads (JPEG, PNG, GIF, BMP, WebP, TIFF, SVG, HEIC, …): turned upright,
+// flattened onto white, scaled so its longer side is pictureSide, and saved as a JPEG of quality
+// 90 with 4:2:0 colour, which is what Pindle loads fastest. Throws Rejected.
+Picture convertPicture(std::string_view bytes);
+
+}  // namespace pindle_convert

@@ -1,0 +1,95 @@
+#include <vips/vips.h>
+
+#include <memory>
+#include <mutex>
+
+#include "convert/convert.h"
+#include "data/limits.h"
+
+namespace pindle_convert {
+
+namespace {
+
+struct Unref {
+    void operator()(VipsImage* image) const { g_object_unref(image); }
+};
+using Image = std::unique_ptr<VipsImage, Unref>;
+
+void startVips() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (VIPS_INIT("pindle")) throw std::runtime_error("cannot start libvips");
+        // One picture at a time, each read once: the operation cache would only hold memory.
+        vips_cache_set_max(0);
+    });
+}
+
+// libvips' own reason, taken out of its error buffer (which would otherwise keep growing).
+[[noreturn]] void fail(const std::string& what) {
+    std::string reason = vips_error_buffer();
+    vips_error_clear();
+    const size_t nl = reason.find('\n');
+    if (nl != std::string::npos) reason.resize(nl);
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) reason.pop_back();
+    throw Rejected(Rejected::Unreadable, what + (reason.empty() ? "" : " (" + reason + ")"));
+}
+
+Image step(VipsImage* out, int status, const std::string& what) {
+    if (status != 0) fail(what);
+    return Image(out);
+}
+
+}  // namespace
+
+Picture convertPicture(std::string_view bytes) {
+    startVips();
+    void* data = const_cast<char*>(bytes.data());
+    {
+        // The header only: what it claims before a single pixel is decoded.
+        VipsImage* header = vips_image_new_from_buffer(data, bytes.size(), "", "access",
+                                                       VIPS_ACCESS_SEQUENTIAL, nullptr);
+        if (!header) fail("not a picture Pindle can read");
+        Image h(header);
+        const double pixels = double(vips_image_get_width(header)) * vips_image_get_height(header);
+        // A photo from a phone is 12 to 50 megapixels; one claiming far more is damaged or made
+        // to exhaust memory, and is refused from its header alone.
+        if (pixels > double(vantor::limits::ownPicturePixels))
+            throw Rejected(Rejected::TooLarge,
+                           "it claims " + std::to_string(vips_image_get_width(header)) + "×" +
+                               std::to_string(vips_image_get_height(header)) +
+                               " pixels, more than any photo");
+    }
+    VipsImage* out = nullptr;
+    // Shrinks while it decodes where the format allows (JPEG, WebP, SVG), and turns a phone photo
+    // upright by its orientation tag.
+    Image image = step(out,
+                       vips_thumbnail_buffer(data, bytes.size(), &out, pictureSide, "height",
+                                             pictureSide, "size", VIPS_SIZE_BOTH, nullptr),
+                       "cannot decode it");
+    if (vips_image_hasalpha(image.get())) {
+        VipsArrayDouble* white = vips_array_double_newv(1, 255.0);
+        const int status = vips_flatten(image.get(), &out, "background", white, nullptr);
+        vips_area_unref(VIPS_AREA(white));
+        image = step(out, status, "cannot flatten it onto white");
+    }
+    if (vips_image_guess_interpretation(image.get()) != VIPS_INTERPRETATION_sRGB)
+        image = step(out, vips_colourspace(image.get(), &out, VIPS_INTERPRETATION_sRGB, nullptr),
+                     "cannot turn its colours into sRGB");
+    if (vips_image_get_format(image.get()) != VIPS_FORMAT_UCHAR)
+        image = step(out, vips_cast_uchar(image.get(), &out, nullptr),
+                     "cannot turn it into 8-bit colour");
+
+    void* jpeg = nullptr;
+    size_t length = 0;
+    if (vips_jpegsave_buffer(image.get(), &jpeg, &length, "Q", 90, "strip", TRUE, "subsample_mode",
+                             VIPS_FOREIGN_SUBSAMPLE_ON, nullptr) != 0)
+        fail("cannot save it as JPEG");
+    std::unique_ptr<void, decltype(&g_free)> owned(jpeg, &g_free);
+    Picture picture;
+    picture.jpeg.assign(static_cast<const char*>(jpeg), length);
+    picture.width = vips_image_get_width(image.get());
+    picture.height = vips_image_get_height(image.get());
+    return picture;
+}
+
+}  // namespace pindle_convert

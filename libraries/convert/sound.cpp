@@ -1,0 +1,245 @@
+#include <ebur128.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "convert/convert.h"
+
+namespace pindle_convert {
+
+namespace {
+
+// libsndfile reads and writes through these, so a sound never needs a file of its own.
+struct Memory {
+    std::string bytes;
+    sf_count_t pos = 0;
+};
+
+sf_count_t memLength(void* user) {
+    return static_cast<sf_count_t>(static_cast<Memory*>(user)->bytes.size());
+}
+
+sf_count_t memSeek(sf_count_t offset, int whence, void* user) {
+    auto* m = static_cast<Memory*>(user);
+    sf_count_t base = whence == SEEK_CUR   ? m->pos
+                      : whence == SEEK_END ? static_cast<sf_count_t>(m->bytes.size())
+                                           : 0;
+    if (base + offset < 0) return -1;
+    m->pos = base + offset;
+    return m->pos;
+}
+
+sf_count_t memRead(void* ptr, sf_count_t count, void* user) {
+    auto* m = static_cast<Memory*>(user);
+    const sf_count_t size = static_cast<sf_count_t>(m->bytes.size());
+    const sf_count_t n = std::max<sf_count_t>(0, std::min(count, size - m->pos));
+    if (n > 0) std::memcpy(ptr, m->bytes.data() + m->pos, static_cast<size_t>(n));
+    m->pos += n;
+    return n;
+}
+
+sf_count_t memWrite(const void* ptr, sf_count_t count, void* user) {
+    auto* m = static_cast<Memory*>(user);
+    const size_t end = static_cast<size_t>(m->pos + count);
+    if (m->bytes.size() < end) m->bytes.resize(end);
+    std::memcpy(m->bytes.data() + m->pos, ptr, static_cast<size_t>(count));
+    m->pos += count;
+    return count;
+}
+
+sf_count_t memTell(void* user) { return static_cast<Memory*>(user)->pos; }
+
+SF_VIRTUAL_IO memoryIo() { return {memLength, memSeek, memRead, memWrite, memTell}; }
+
+struct SndfileCloser {
+    void operator()(SNDFILE* f) const { sf_close(f); }
+};
+using Sndfile = std::unique_ptr<SNDFILE, SndfileCloser>;
+
+struct EburFree {
+    void operator()(ebur128_state* s) const { ebur128_destroy(&s); }
+};
+
+struct Mono {
+    std::vector<float> samples;
+    int rate = 0;
+};
+
+// libsndfile's messages end in a full stop; ours go on after them.
+std::string reason(std::string text) {
+    while (!text.empty() && (text.back() == '.' || text.back() == '\n')) text.pop_back();
+    return text;
+}
+
+// Two minutes is far more than any key's sound; anything longer is refused before it is decoded,
+// so a long file costs neither time nor memory.
+constexpr double maxInputSeconds = 120;
+
+Mono decode(std::string_view bytes) {
+    Memory in{std::string(bytes), 0};
+    SF_INFO info{};
+    SF_VIRTUAL_IO io = memoryIo();
+    Sndfile f(sf_open_virtual(&io, SFM_READ, &info, &in));
+    if (!f)
+        throw Rejected(Rejected::Unreadable,
+                       "not a sound file Pindle can read (" + reason(sf_strerror(nullptr)) + ")");
+    if (info.channels < 1 || info.channels > 16 || info.samplerate < 4000 ||
+        info.samplerate > 384000)
+        throw Rejected(Rejected::Unreadable, "not a sound Pindle can play (" +
+                                                 std::to_string(info.channels) + " channels at " +
+                                                 std::to_string(info.samplerate) + " Hz)");
+    const double limit = maxInputSeconds * info.samplerate;
+    if (info.frames > 0 && static_cast<double>(info.frames) > limit)
+        throw Rejected(Rejected::TooLong, "longer than two minutes");
+    Mono mono;
+    mono.rate = info.samplerate;
+    std::vector<float> block(4096 * static_cast<size_t>(info.channels));
+    for (;;) {
+        const sf_count_t n = sf_readf_float(f.get(), block.data(), 4096);
+        if (n <= 0) break;
+        for (sf_count_t i = 0; i < n; ++i) {
+            float sum = 0;
+            for (int c = 0; c < info.channels; ++c) sum += block[i * info.channels + c];
+            mono.samples.push_back(sum / static_cast<float>(info.channels));
+        }
+        // The header may not say how long it is (an MP3 stream, a damaged WAV).
+        if (static_cast<double>(mono.samples.size()) > limit)
+            throw Rejected(Rejected::TooLong, "longer than two minutes");
+    }
+    if (sf_error(f.get()) != SF_ERR_NO_ERROR)
+        throw Rejected(Rejected::Unreadable, "damaged (" + reason(sf_strerror(f.get())) + ")");
+    // A decoder may hand out NaN or infinities for damaged data; they would poison every sum.
+    for (float& s : mono.samples)
+        if (!std::isfinite(s)) s = 0;
+    return mono;
+}
+
+// EBU R 128 integrated loudness. Its blocks are 400 ms long: a shorter sound is measured repeated
+// until it fills a few of them.
+double loudness(const std::vector<float>& samples, int rate) {
+    if (samples.empty()) return -HUGE_VAL;
+    std::unique_ptr<ebur128_state, EburFree> st(
+        ebur128_init(1, static_cast<unsigned long>(rate), EBUR128_MODE_I));
+    if (!st) throw std::runtime_error("cannot start a loudness measurement");
+    size_t fed = 0;
+    const size_t enough = static_cast<size_t>(rate);  // one second
+    do {
+        if (ebur128_add_frames_float(st.get(), samples.data(), samples.size()) != EBUR128_SUCCESS)
+            throw std::runtime_error("cannot measure the loudness");
+        fed += samples.size();
+    } while (fed < enough);
+    double lufs = -HUGE_VAL;
+    if (ebur128_loudness_global(st.get(), &lufs) != EBUR128_SUCCESS) return -HUGE_VAL;
+    return lufs;
+}
+
+// Where the voice is: 10 ms windows whose RMS reaches 35 dB below the loudest window (and at
+// least -50 dBFS, so hiss never counts). Returns [first, last) sample indexes; first == last when
+// nothing is loud enough.
+std::pair<size_t, size_t> voiced(const std::vector<float>& s, int rate) {
+    const size_t window = std::max<size_t>(1, static_cast<size_t>(rate) / 100);
+    std::vector<double> rms;
+    for (size_t start = 0; start < s.size(); start += window) {
+        const size_t end = std::min(s.size(), start + window);
+        double sum = 0;
+        for (size_t i = start; i < end; ++i) sum += double(s[i]) * s[i];
+        rms.push_back(std::sqrt(sum / double(end - start)));
+    }
+    const double loudest = rms.empty() ? 0 : *std::max_element(rms.begin(), rms.end());
+    const double threshold =
+        std::max(std::pow(10.0, -50 / 20.0), loudest * std::pow(10.0, -35 / 20.0));
+    size_t first = rms.size(), last = 0;
+    for (size_t w = 0; w < rms.size(); ++w) {
+        if (rms[w] < threshold) continue;
+        first = std::min(first, w);
+        last = w + 1;
+    }
+    if (first >= last) return {0, 0};
+    // The start is the window's first sample that is loud on its own: the voice begins the moment
+    // the key goes down. The tail keeps a little of the fading end.
+    size_t from = first * window;
+    const size_t firstEnd = std::min(s.size(), from + window);
+    while (from < firstEnd && std::fabs(s[from]) < threshold) ++from;
+    const size_t to = std::min(s.size(), last * window + static_cast<size_t>(rate) * 30 / 1000);
+    return {from, to};
+}
+
+void fade(std::vector<float>& s, int rate) {
+    const size_t in = std::min(s.size(), static_cast<size_t>(rate) * 2 / 1000);
+    const size_t out = std::min(s.size(), static_cast<size_t>(rate) * 15 / 1000);
+    for (size_t i = 0; i < in; ++i) s[i] *= float(i) / float(in);
+    for (size_t i = 0; i < out; ++i) s[s.size() - 1 - i] *= float(i) / float(out);
+}
+
+std::string encodeVorbis(const std::vector<float>& s, int rate) {
+    Memory out;
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    SF_VIRTUAL_IO io = memoryIo();
+    Sndfile f(sf_open_virtual(&io, SFM_WRITE, &info, &out));
+    if (!f)
+        throw std::runtime_error(std::string("cannot encode Ogg Vorbis: ") + sf_strerror(nullptr));
+    double quality = 0.5;  // about oggenc -q 5, as the default voices
+    sf_command(f.get(), SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
+    if (sf_writef_float(f.get(), s.data(), static_cast<sf_count_t>(s.size())) !=
+        static_cast<sf_count_t>(s.size()))
+        throw std::runtime_error(std::string("cannot encode Ogg Vorbis: ") + sf_strerror(f.get()));
+    f.reset();  // the last pages are written on close
+    return std::move(out.bytes);
+}
+
+std::string seconds(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", s);
+    return buf;
+}
+
+}  // namespace
+
+double soundLoudness(std::string_view bytes) {
+    const Mono m = decode(bytes);
+    return loudness(m.samples, m.rate);
+}
+
+Sound convertSound(std::string_view bytes, double targetLufs) {
+    Mono m = decode(bytes);
+    return convertSamples(m.samples, m.rate, targetLufs);
+}
+
+Sound convertSamples(const std::vector<float>& mono, int rate, double targetLufs) {
+    if (mono.empty()) throw Rejected(Rejected::Silent, "it holds no sound at all");
+    const auto [from, to] = voiced(mono, rate);
+    if (from == to) throw Rejected(Rejected::Silent, "it is silent");
+    std::vector<float> s(mono.begin() + static_cast<std::ptrdiff_t>(from),
+                         mono.begin() + static_cast<std::ptrdiff_t>(to));
+    const double length = double(s.size()) / rate;
+    if (length > maxSoundSeconds)
+        throw Rejected(Rejected::TooLong, "it is " + seconds(length) +
+                                              " seconds long without its silence; a key's "
+                                              "sound should last at most " +
+                                              seconds(maxSoundSeconds));
+    fade(s, rate);
+
+    const double measured = loudness(s, rate);
+    if (!std::isfinite(measured)) throw Rejected(Rejected::Silent, "it is silent");
+    float peak = 0;
+    for (float x : s) peak = std::max(peak, std::fabs(x));
+    // The encoder overshoots a little, so the peak is held at -1 dBFS, not at full scale.
+    double gain = std::pow(10.0, (targetLufs - measured) / 20);
+    gain = std::min(gain, std::pow(10.0, -1 / 20.0) / peak);
+    for (float& x : s) x = static_cast<float>(x * gain);
+
+    Sound sound;
+    sound.ogg = encodeVorbis(s, rate);
+    sound.seconds = length;
+    sound.loudness = measured + 20 * std::log10(gain);
+    sound.leadCut = double(from) / rate;
+    return sound;
+}
+
+}  // namespace pindle_convert

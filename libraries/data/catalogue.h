@@ -1,0 +1,31 @@
+// Everything Pindle asks its data files for, in the order a child meets it: each letter followed by
+// the word its picture shows, then the digits, then the named keys; and what a parent reads out for
+// each. pindle-pack checks and names files against it, Studio lists it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vantor {
+
+struct Row {
+    enum Kind { Letter, Word, Digit, Key };
+    Kind kind;
+    std::string name;  // the sound's name: "b", "butterfly", "7", "pageup"
+    std::string word;  // the picture this row shows or belongs to; empty for digits and keys
+    std::string say;   // what the parent reads out: "B", "butterfly", "7", "page up"
+};
+
+std::vector<Row> catalogue();
+
+std::vector<std::string> soundNames();    // every row's name, sorted
+std::vector<std::string> pictureWords();  // the 26 words, sorted
+
+// The row of a sound's name, or null when Pindle never asks for it.
+const Row* findRow(const std::string& name);
+
+// What a row is, in a parent's words: "the letter a", "the word butterfly, for b", "the digit 7",
+// "the key page up".
+std::string whatItIs(const Row& row);
+
+}  // namespace vantor

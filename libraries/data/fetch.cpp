@@ -1,0 +1,80 @@
+#include "data/fetch.h"
+
+#include <stdexcept>
+
+#include "data/files.h"
+#include "data/limits.h"
+#include "pindle_settings.h"
+
+namespace vantor {
+
+namespace {
+
+constexpr size_t prefixLength = 7;  // "sounds/"
+constexpr size_t suffixLength = 3;  // "ogg", "dat"
+
+std::string replaceSuffix(const std::string& s, const char* suffix, const std::string& what) {
+    if (s.size() < suffixLength) throw std::runtime_error("not a sound path: " + what);
+    return s.substr(0, s.size() - suffixLength) + suffix;
+}
+
+}  // namespace
+
+std::string soundPath(const std::string& name) { return "sounds/" + name + ".ogg"; }
+
+std::string entryName(const std::string& x) {
+    std::string withDat = replaceSuffix(x, "dat", x);
+    if (withDat.size() < prefixLength) throw std::runtime_error("not a sound path: " + x);
+    return withDat.substr(prefixLength);
+}
+
+std::string soundFileName(const std::string& entry) { return replaceSuffix(entry, "ogg", entry); }
+
+std::string readInnerArchive(const ZipArchive& sounds, const std::string& entry) {
+    return sounds.read(entry, pindle_settings::soundArchivePassword);
+}
+
+void forEachInnerFile(const std::string& inner, const std::string& label,
+                      const std::function<void(const std::string& name, std::string bytes)>& take) {
+    const ZipArchive archive = ZipArchive::openBuffer(inner, label);
+    const std::vector<std::string> names = archive.entryNames();
+    size_t files = 0, total = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::string base = extractedName(names[i]);
+        if (base.empty()) continue;
+        if (++files > limits::innerFiles)
+            throw std::runtime_error(label + " holds more than " +
+                                     std::to_string(limits::innerFiles) + " files");
+        std::string bytes =
+            archive.read(static_cast<zip_uint64_t>(i), pindle_settings::innerArchivePassword);
+        total += bytes.size();
+        if (total > limits::entryBytes)
+            throw std::runtime_error(label + " holds more than " +
+                                     limits::describeBytes(limits::entryBytes) + " in all");
+        take(base, std::move(bytes));
+    }
+}
+
+void fetchSound(const ZipArchive& archive, const std::string& entry, const std::string& folder) {
+    const std::string scratch = inFolder(folder, "zz10.ogg");
+    std::string inner;
+    try {
+        inner = readInnerArchive(archive, entry);
+    } catch (const std::exception&) {
+        // What was kept of the last sound is of no use for this one.
+        replaceFile(scratch, "");
+        throw;
+    }
+    replaceFile(scratch, inner);
+    // Extracted from the bytes just kept rather than from the file again: another Pindle sharing
+    // the folder may have put its own zz10.ogg there meanwhile.
+    try {
+        forEachInnerFile(inner, scratch, [&](const std::string& name, std::string bytes) {
+            replaceFile(inFolder(folder, name), bytes);
+        });
+    } catch (const std::exception& e) {
+        throw std::runtime_error("cannot extract " + entry + ": " + e.what());
+    }
+}
+
+}  // namespace vantor

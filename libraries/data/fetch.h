@@ -1,0 +1,35 @@
+// The two layers of the sound archive: sounds.dat holds an encrypted entry NAME.dat per sound, and
+// each of those is an encrypted ZIP archive holding NAME.ogg. The program, pindle-pack and its
+// check all read sounds through here.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "data/zip.h"
+
+namespace vantor {
+
+// The sound path the key handler asks for: "apple" -> "sounds/apple.ogg".
+std::string soundPath(const std::string& name);
+// The archive entry a sound path names: "sounds/apple.ogg" -> "apple.dat".
+std::string entryName(const std::string& x);
+// The sound file an entry extracts to: "apple.dat" -> "apple.ogg".
+std::string soundFileName(const std::string& entry);
+
+// Entry `entry` of the sound archive, decrypted: the inner archive's bytes.
+std::string readInnerArchive(const ZipArchive& sounds, const std::string& entry);
+
+// Calls `take` with every file of the inner archive `inner` (its bytes; `label` names it in
+// errors), under the name it is extracted as, in the archive's order. Entries with no safe name
+// are skipped; more than limits::innerFiles files, or more than limits::entryBytes in all, is an
+// error before the file that crosses the line is taken.
+void forEachInnerFile(const std::string& inner, const std::string& label,
+                      const std::function<void(const std::string& name, std::string bytes)>& take);
+
+// Takes entry `entry` ("apple.dat") through both layers: the inner archive is kept as the
+// scratch archive zz10.ogg in `folder`, and every file in it is extracted into `folder`. An entry
+// that cannot be read leaves an empty scratch archive.
+void fetchSound(const ZipArchive& archive, const std::string& entry, const std::string& folder);
+
+}  // namespace vantor

@@ -1,0 +1,23 @@
+#include "data/layout.h"
+
+#include "data/files.h"
+#include "pindle_settings.h"
+
+namespace vantor::layout {
+
+std::string xdgFolder(const char* variable, const char* fallback) {
+    const std::string value = environment(variable);
+    if (!value.empty() && value[0] == '/') return value;
+    return inFolder(homeFolder(), fallback);
+}
+
+std::string dataFolder() {
+    if (std::string chosen = environment("PINDLE_DATA_DIR"); !chosen.empty()) return chosen;
+    return inFolder(xdgFolder("XDG_DATA_HOME", ".local/share"), "pindle");
+}
+
+std::string resourceFolder() {
+    return inFolder(xdgFolder("XDG_CACHE_HOME", ".cache"), pindle_settings::resourceFolderName);
+}
+
+}  // namespace vantor::layout

@@ -1,0 +1,31 @@
+// Where Pindle's files are, once for the program, pindle-pack, Studio and the launchers (which ask
+// `pindle-pack where`). The data folder holds the two data files Pindle reads from its current
+// folder, the parent's own files and what the build keeps between runs; the default set holds
+// sounds/NAME.ogg and pictures/WORD.jpg.
+#pragma once
+
+#include <string>
+
+namespace vantor::layout {
+
+inline constexpr const char* soundsFile = "sounds.dat";
+inline constexpr const char* picturesFile = "imgs.dat";
+inline constexpr const char* ownFolder = "own";  // the parent's, never written but by Studio
+inline constexpr const char* cacheFolder = "cache";
+inline constexpr const char* soundsFolder = "sounds";      // in own/ and in the default set
+inline constexpr const char* picturesFolder = "pictures";  // likewise
+inline constexpr const char* removedFolder = ".removed";   // in own/: what Studio replaced
+
+// $PINDLE_DATA_DIR, else $XDG_DATA_HOME/pindle, else ~/.local/share/pindle.
+std::string dataFolder();
+
+// The resource folder, where the program's scratch files go: $XDG_CACHE_HOME/pindle, else
+// ~/.cache/pindle.
+std::string resourceFolder();
+
+// An XDG base folder: the variable's value, or `fallback` under the home folder when it is unset,
+// empty or relative (a relative one would follow the current folder around). The home folder is
+// $HOME, or the user database's when HOME is unset or empty; throws when neither knows it.
+std::string xdgFolder(const char* variable, const char* fallback);
+
+}  // namespace vantor::layout

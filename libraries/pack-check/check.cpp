@@ -1,0 +1,115 @@
+#include "pack-check/check.h"
+
+#include <optional>
+#include <stdexcept>
+
+#include "data/catalogue.h"
+#include "data/fetch.h"
+#include "data/files.h"
+#include "data/layout.h"
+#include "data/picture_size.h"
+#include "data/picture_store.h"
+#include "data/zip.h"
+#include "pack-check/image_decode.h"
+#include "pack-check/vorbis_decode.h"
+#include "pack/pack.h"
+
+namespace pindle_pack {
+
+namespace {
+
+// Reads the sound the way Pindle plays it: both layers, every file of the inner archive under
+// the same limits (one that fails to read fails the sound), the last one extracted as NAME.ogg
+// being the file played.
+void checkSound(const vantor::ZipArchive& sounds, const std::string& name) {
+    const std::string entry = vantor::entryName(vantor::soundPath(name));
+    const std::string ogg = vantor::soundFileName(entry);
+    const std::string label = entry + " of " + sounds.name();
+    std::optional<std::string> played;
+    vantor::forEachInnerFile(vantor::readInnerArchive(sounds, entry), label,
+                             [&](const std::string& file, std::string bytes) {
+                                 if (file == ogg) played = std::move(bytes);
+                             });
+    if (!played) throw std::runtime_error("no " + ogg + " in " + label);
+    decodeVorbis(*played, ogg + " from " + label);
+}
+
+void checkSounds(const std::string& dir, Report& report) {
+    std::optional<vantor::ZipArchive> sounds;
+    try {
+        sounds.emplace(
+            vantor::ZipArchive::openFile(vantor::inFolder(dir, vantor::layout::soundsFile)));
+    } catch (const std::exception& e) {
+        report.problems.push_back({Problem::Archive, vantor::layout::soundsFile, e.what()});
+        return;
+    }
+    for (const std::string& name : vantor::soundNames()) {
+        ++report.soundsChecked;
+        try {
+            checkSound(*sounds, name);
+        } catch (const std::exception& e) {
+            report.problems.push_back({Problem::Sound, name, e.what()});
+        }
+    }
+}
+
+void checkPictures(const std::string& dir, Report& report) {
+    const std::string path = vantor::inFolder(dir, vantor::layout::picturesFile);
+    std::map<std::string, std::string> pictures;
+    try {
+        pictures = vantor::decodePictureStore(vantor::readFile(path), path);
+    } catch (const std::exception& e) {
+        report.problems.push_back({Problem::Archive, vantor::layout::picturesFile, e.what()});
+        return;
+    }
+    WxSession wx;
+    for (const std::string& word : vantor::pictureWords()) {
+        ++report.picturesChecked;
+        try {
+            auto found = pictures.find(word);
+            if (found == pictures.end())
+                throw std::runtime_error("no entry " + word + " in " + path);
+            vantor::checkDeclaredSize(found->second, word + " from " + path);
+            decodeImage(found->second, word + " from " + path);
+        } catch (const std::exception& e) {
+            report.problems.push_back({Problem::Picture, word, e.what()});
+        }
+    }
+}
+
+std::string counted(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+Report check(const std::string& dir) {
+    Report report;
+    checkSounds(dir, report);
+    checkPictures(dir, report);
+    return report;
+}
+
+std::string formatReport(const Report& report) {
+    std::string text;
+    for (const Problem& p : report.problems) {
+        switch (p.kind) {
+            case Problem::Archive:
+                text += p.reason + "\n";
+                break;
+            case Problem::Sound:
+                text += "sound " + p.name + ": " + p.reason + "\n";
+                break;
+            case Problem::Picture:
+                text += "picture " + p.name + ": " + p.reason + "\n";
+                break;
+        }
+    }
+    text += "checked " + counted(report.soundsChecked, "sound", "sounds") + " and " +
+            counted(report.picturesChecked, "picture", "pictures") + ": " +
+            (report.ok() ? "all fine" : counted(report.problems.size(), "problem", "problems")) +
+            "\n";
+    return text;
+}
+
+}  // namespace pindle_pack

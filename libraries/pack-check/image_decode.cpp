@@ -1,0 +1,40 @@
+#include "pack-check/image_decode.h"
+
+#include <wx/app.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+
+#include <stdexcept>
+
+#include "images/image_handlers.h"
+
+namespace pindle_pack {
+
+WxSession::WxSession() {
+    if (!wxTheApp) {
+        if (!wxInitialize()) throw std::runtime_error("cannot initialise wxWidgets");
+        initialised_ = true;
+    }
+    vantor::addImageHandlers();
+}
+
+WxSession::~WxSession() {
+    if (initialised_) wxUninitialize();
+}
+
+void decodeImage(const std::string& bytes, const std::string& name) {
+    wxMemoryInputStream in(bytes.data(), bytes.size());
+    wxImage image;
+    bool loaded;
+    {
+        wxLogNull quiet;  // wx would print its own complaint; ours names the picture
+        loaded = image.LoadFile(in, wxBITMAP_TYPE_ANY);
+    }
+    if (!loaded || !image.IsOk())
+        throw std::runtime_error("cannot decode " + name +
+                                 ": not a picture in a format Pindle reads");
+}
+
+}  // namespace pindle_pack

@@ -1,0 +1,24 @@
+// The build command: a data folder's sounds.dat and imgs.dat made from the default set with the
+// parent's own files (the data folder's own/) laid over it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace pindle_pack {
+
+// `defaults` holds sounds/NAME.ogg and pictures/WORD.jpg. Writes data/sounds.dat, data/imgs.dat
+// and data/cache/ (converted own files and what the last build was made from); reads data/own/
+// and never writes there. Returns the report: what each own file became or why it was ignored, then
+// a summary. Does nothing but report again when no input changed.
+// `progress`, when given, hears how far the build is (0 to 1) and what it is doing, from the
+// calling thread.
+using BuildProgress = std::function<void(double fraction, const std::string& step)>;
+std::string buildDataFolder(const std::string& defaults, const std::string& data,
+                            const BuildProgress& progress = {});
+
+// The loudness (LUFS) a parent's sounds are set to: the median of the default voices, measured
+// once per default set and kept in data's cache/.
+double defaultSoundLevel(const std::string& defaults, const std::string& data);
+
+}  // namespace pindle_pack

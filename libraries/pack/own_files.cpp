@@ -1,0 +1,323 @@
+#include "pack/own_files.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <stdexcept>
+
+#include "convert/convert.h"
+#include "data/catalogue.h"
+#include "data/files.h"
+#include "data/key_tables.h"
+#include "data/layout.h"
+#include "pack/pack.h"
+#include "pack/source_folder.h"
+
+namespace pindle_pack {
+
+namespace {
+
+// Bumped whenever a conversion gives other bytes for the same input, so old cache files go unused.
+constexpr const char* conversionVersion = "1";
+
+const std::vector<std::string> soundExtensions{".wav",  ".flac", ".ogg", ".oga",
+                                               ".opus", ".mp3",  ".aif", ".aiff"};
+const std::vector<std::string> pictureExtensions{".jpg", ".jpeg", ".png", ".gif",  ".bmp", ".webp",
+                                                 ".tif", ".tiff", ".svg", ".heic", ".heif"};
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
+    return s;
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& s) {
+    return std::find(list.begin(), list.end(), s) != list.end();
+}
+
+const char* kindWord(OwnKind kind) { return kind == OwnKind::Sound ? "sound" : "picture"; }
+
+size_t editDistance(const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The name a parent most likely meant: the same in lower case with spaces and underscores as
+// hyphens, else the one asked-for name within a typo or two ("aple", "window").
+std::optional<std::string> meant(const std::string& name, const std::vector<std::string>& asked) {
+    std::string tidy = lower(name);
+    std::replace(tidy.begin(), tidy.end(), ' ', '-');
+    std::replace(tidy.begin(), tidy.end(), '_', '-');
+    while (!tidy.empty() && tidy.back() == '-') tidy.pop_back();
+    while (!tidy.empty() && tidy.front() == '-') tidy.erase(0, 1);
+    if (contains(asked, tidy)) return tidy;
+    if (tidy.size() < 4) return std::nullopt;  // "ab" is as near to "a" as to "b"
+    const size_t allowed = tidy.size() >= 6 ? 2 : 1;
+    std::optional<std::string> best;
+    size_t bestDistance = allowed + 1;
+    bool tie = false;
+    for (const std::string& candidate : asked) {
+        const size_t d = editDistance(tidy, candidate);
+        if (d < bestDistance) {
+            best = candidate;
+            bestDistance = d;
+            tie = false;
+        } else if (d == bestDistance) {
+            tie = true;
+        }
+    }
+    return tie ? std::nullopt : best;
+}
+
+std::string extensionOf(const std::string& fileName) {
+    const size_t dot = fileName.rfind('.');
+    return dot == std::string::npos || dot == 0 ? "" : lower(fileName.substr(dot));
+}
+
+std::string wordOfLetter(const std::string& letter) {
+    const auto words = vantor::makeWords();
+    auto it = words.find(letter);
+    return it == words.end() ? "" : it->second;
+}
+
+std::string letterOfWord(const std::string& word) {
+    for (const auto& [letter, w] : vantor::makeWords())
+        if (w == word) return letter;
+    return "";
+}
+
+std::string fixFor(const pindle_convert::Rejected& r, OwnKind kind) {
+    switch (r.kind) {
+        case pindle_convert::Rejected::Silent:
+            return "record it again, closer to the microphone";
+        case pindle_convert::Rejected::TooLong:
+            return "cut it shorter";
+        case pindle_convert::Rejected::TooLarge:
+            return kind == OwnKind::Sound ? "cut it shorter" : "save a smaller copy";
+        case pindle_convert::Rejected::Unreadable:
+            break;
+    }
+    return kind == OwnKind::Sound ? "save it again as WAV, FLAC, Ogg, Opus or MP3"
+                                  : "save it again as JPEG or PNG";
+}
+
+struct Listed {
+    std::string fileName;
+    std::string path;
+    bool folder = false;
+};
+
+// Every entry of `folder` but the hidden ones and editors' backups, sorted; nothing when the
+// folder does not exist.
+std::vector<Listed> list(const std::string& folder) {
+    std::vector<Listed> entries;
+    for (const std::string& name : folderEntries(folder).value_or(std::vector<std::string>{})) {
+        if (name[0] == '.' || name.back() == '~') continue;
+        Listed e{name, vantor::inFolder(folder, name)};
+        struct stat st;
+        e.folder = ::stat(e.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+class Converter {
+  public:
+    Converter(const ConvertCache* cache, const std::function<double()>& level, OwnResult& result)
+        : cache_(cache), level_(level), result_(result) {}
+
+    // The file converted, or the reason it cannot be (Rejected).
+    std::string convert(const std::string& path, OwnKind kind) {
+        const std::string bytes = pindle_convert::readInput(
+            path, kind == OwnKind::Sound ? pindle_convert::maxSoundBytes
+                                         : pindle_convert::maxPictureBytes);
+        std::string key = pindle_convert::contentHash(bytes) + "-v" + conversionVersion;
+        if (kind == OwnKind::Sound) {
+            if (!levelKnown_) {
+                target_ = level_();
+                levelKnown_ = true;
+            }
+            char level[32];
+            std::snprintf(level, sizeof level, "%.1f", target_);
+            key += std::string("-") + level + ".ogg";
+        } else {
+            key += ".jpg";
+        }
+        if (cache_) {
+            try {
+                std::string cached = vantor::readFile(vantor::inFolder(cache_->folder, key));
+                result_.cacheFilesUsed.push_back(key);
+                return cached;
+            } catch (const std::exception&) {
+                // not converted yet, or gone: convert it
+            }
+        }
+        std::string converted = kind == OwnKind::Sound
+                                    ? pindle_convert::convertSound(bytes, target_).ogg
+                                    : pindle_convert::convertPicture(bytes).jpeg;
+        if (cache_) {
+            ::mkdir(cache_->folder.c_str(), 0755);
+            vantor::replaceFile(vantor::inFolder(cache_->folder, key), converted);
+            result_.cacheFilesUsed.push_back(key);
+        }
+        return converted;
+    }
+
+  private:
+    const ConvertCache* cache_;
+    const std::function<double()>& level_;
+    OwnResult& result_;
+    bool levelKnown_ = false;
+    double target_ = 0;
+};
+
+void addFolder(const std::string& folder, std::optional<OwnKind> only, Converter& converter,
+               OwnResult& result) {
+    // name -> the file that gives it, per kind
+    std::map<std::string, std::string> takenSounds;
+    std::map<std::string, std::string> takenPictures;
+    for (const Listed& e : list(folder)) {
+        std::optional<OwnKind> kind;
+        const std::string ext = extensionOf(e.fileName);
+        if (contains(soundExtensions, ext)) kind = OwnKind::Sound;
+        if (contains(pictureExtensions, ext)) kind = OwnKind::Picture;
+        auto ignore = [&](const std::string& why) {
+            result.lines.push_back(e.fileName + ": " + why);
+            ++result.ignored;
+        };
+        if (e.folder) {
+            ignore(std::string("a folder; Pindle reads only the files right in ") +
+                   (only ? ownPath(*only) : folder));
+            continue;
+        }
+        if (!kind) {
+            ignore("Pindle does not read " +
+                   (ext.empty() ? "files without an extension" : ext + " files") +
+                   (only == OwnKind::Picture ? "; save it as JPEG or PNG"
+                                             : "; save it as WAV, FLAC, Ogg, Opus or MP3"));
+            continue;
+        }
+        if (only && *kind != *only) {
+            ignore(std::string("a ") + kindWord(*kind) + " among the " + kindWord(*only) +
+                   "s; move it to " + ownPath(*kind));
+            continue;
+        }
+        const Naming naming = nameOwnFile(e.fileName, *kind);
+        if (!naming.name) {
+            result.lines.push_back(naming.note);
+            ++result.ignored;
+            continue;
+        }
+        auto& seen = *kind == OwnKind::Sound ? takenSounds : takenPictures;
+        auto [it, added] = seen.try_emplace(*naming.name, e.fileName);
+        if (!added) {
+            ignore(it->second + " is already " + ownUse(*naming.name, *kind) +
+                   "; remove one of the two");
+            continue;
+        }
+        try {
+            std::string bytes = converter.convert(e.path, *kind);
+            (*kind == OwnKind::Sound ? result.sounds : result.pictures)[*naming.name] =
+                std::move(bytes);
+            result.lines.push_back(e.fileName + ": " + ownUse(*naming.name, *kind));
+        } catch (const pindle_convert::Rejected& r) {
+            seen.erase(*naming.name);
+            ignore(std::string("ignored, ") + r.what() + "; " + fixFor(r, *kind));
+        }
+    }
+}
+
+}  // namespace
+
+Naming nameOwnFile(const std::string& fileName, OwnKind kind) {
+    const std::string ext = extensionOf(fileName);
+    const std::string name = fileName.substr(0, fileName.size() - ext.size());
+    const std::vector<std::string> asked =
+        kind == OwnKind::Sound ? vantor::soundNames() : vantor::pictureWords();
+    if (contains(asked, name)) return {name, ""};
+    const std::string lowExt = lower(ext);
+    if (kind == OwnKind::Picture && name.size() == 1 && !wordOfLetter(lower(name)).empty())
+        return {std::nullopt, fileName + ": pictures are named after the word; rename it " +
+                                  wordOfLetter(lower(name)) + lowExt};
+    if (contains(asked, lower(name)))
+        return {std::nullopt,
+                fileName + ": names are lower case; rename it " + lower(name) + lowExt};
+    if (std::optional<std::string> guess = meant(name, asked))
+        return {std::nullopt,
+                fileName + ": did you mean " + *guess + "? Rename it " + *guess + lowExt};
+    if (kind == OwnKind::Picture)
+        return {std::nullopt, fileName +
+                                  ": Pindle shows pictures only for its 26 words (apple, "
+                                  "butterfly, … zebra); " +
+                                  name + " is not one of them"};
+    return {std::nullopt, fileName + ": Pindle never asks for a sound named " + name +
+                              "; the README lists the names"};
+}
+
+const char* ownSubfolder(OwnKind kind) {
+    return kind == OwnKind::Sound ? vantor::layout::soundsFolder : vantor::layout::picturesFolder;
+}
+
+std::string ownPath(OwnKind kind) {
+    return vantor::inFolder(vantor::layout::ownFolder, ownSubfolder(kind));
+}
+
+std::string ownUse(const std::string& name, OwnKind kind) {
+    if (kind == OwnKind::Picture)
+        return "the picture for " + letterOfWord(name) + " (" + name + ")";
+    const vantor::Row* row = vantor::findRow(name);
+    return row ? vantor::whatItIs(*row) : name;
+}
+
+std::string ownSummary(const OwnResult& own) {
+    const size_t sounds = own.sounds.size(), pictures = own.pictures.size();
+    std::string text = std::to_string(sounds) + " own sound" + (sounds == 1 ? "" : "s") + " and " +
+                       std::to_string(pictures) + " own picture" + (pictures == 1 ? "" : "s");
+    if (own.ignored > 0)
+        text += " (" + std::to_string(own.ignored) + " file" + (own.ignored == 1 ? "" : "s") +
+                " ignored, see above)";
+    return text;
+}
+
+OwnResult convertOwn(const std::string& own, bool flat, const ConvertCache* cache,
+                     const std::function<double()>& level) {
+    OwnResult result;
+    if (flat) {
+        Converter converter(cache, level, result);
+        addFolder(own, std::nullopt, converter, result);
+        return result;
+    }
+    // The lines of each folder, after a heading, so "a.ogg" is never ambiguous.
+    for (OwnKind kind : {OwnKind::Sound, OwnKind::Picture}) {
+        const std::string folder = vantor::inFolder(own, ownSubfolder(kind));
+        OwnResult part;
+        part.cacheFilesUsed = std::move(result.cacheFilesUsed);
+        Converter partConverter(cache, level, part);
+        addFolder(folder, kind, partConverter, part);
+        result.cacheFilesUsed = std::move(part.cacheFilesUsed);
+        if (!part.lines.empty()) {
+            result.lines.push_back(ownPath(kind) + ":");
+            for (std::string& line : part.lines) result.lines.push_back("  " + line);
+        }
+        result.ignored += part.ignored;
+        result.sounds.merge(part.sounds);
+        result.pictures.merge(part.pictures);
+    }
+    return result;
+}
+
+}  // namespace pindle_pack

@@ -1,0 +1,85 @@
+#include "pack/pack.h"
+
+#include <zip.h>
+
+#include <stdexcept>
+
+#include "data/fetch.h"
+#include "data/files.h"
+#include "data/zip.h"
+#include "pack/data_file.h"
+#include "pack/source_folder.h"
+#include "pack/zip_writer.h"
+#include "pindle_settings.h"
+
+namespace pindle_pack {
+
+namespace {
+
+// Vorbis, JPEG, PNG and GIF data are compressed already, and an encrypted inner archive looks
+// random: deflating them again only slows Pindle's reading down. A BMP is raw pixels.
+zip_int32_t pictureMethod(const SourceFile& file) {
+    return file.extension == ".bmp" ? ZIP_CM_DEFLATE : ZIP_CM_STORE;
+}
+
+}  // namespace
+
+void packSoundEntries(const std::map<std::string, std::string>& sounds, const std::string& out) {
+    ZipWriter outer(out);
+    for (const auto& [name, bytes] : sounds) {
+        const std::string entry = vantor::entryName(vantor::soundPath(name));
+        const std::string oggName = vantor::soundFileName(entry);
+        // Pindle extracts the inner entry under its last path component.
+        if (vantor::extractedName(oggName) != oggName)
+            throw std::runtime_error("cannot pack the sound " + name +
+                                     ": Pindle would extract it under another name");
+        ZipWriter inner(entry);
+        inner.add(oggName, bytes, std::nullopt, ZIP_CM_STORE,
+                  pindle_settings::innerArchivePassword);
+        outer.add(entry, inner.finish(), std::nullopt, ZIP_CM_STORE,
+                  pindle_settings::soundArchivePassword);
+    }
+    writeDataFile(out, outer.finish());
+}
+
+void packPictureEntries(const std::map<std::string, PictureEntry>& pictures,
+                        const std::string& out) {
+    ZipWriter archive(out);
+    for (const auto& [word, picture] : pictures)
+        archive.add(word, picture.bytes, picture.mtime,
+                    picture.compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, nullptr);
+    writeDataFile(out, archive.finish());
+}
+
+std::vector<std::string> packSounds(const std::string& folder, const std::string& out) {
+    const std::map<std::string, SourceFile> files = sourceFiles(folder, {".ogg"});
+    std::map<std::string, std::string> sounds;
+    std::vector<std::string> names;
+    for (const auto& [name, file] : files) {
+        const std::string oggName =
+            vantor::soundFileName(vantor::entryName(vantor::soundPath(name)));
+        if (vantor::extractedName(oggName) != oggName)
+            throw std::runtime_error("cannot pack " + file.path +
+                                     ": Pindle would extract it under another name");
+        sounds[name] = vantor::readFile(file.path, vantor::limits::entryBytes);
+        names.push_back(name);
+    }
+    packSoundEntries(sounds, out);
+    return names;
+}
+
+std::vector<std::string> packPictures(const std::string& folder, const std::string& out) {
+    const std::map<std::string, SourceFile> files =
+        sourceFiles(folder, {".jpg", ".jpeg", ".png", ".gif", ".bmp"});
+    std::map<std::string, PictureEntry> pictures;
+    std::vector<std::string> words;
+    for (const auto& [word, file] : files) {
+        pictures[word] = {vantor::readFile(file.path, vantor::limits::entryBytes),
+                          modificationTime(file.path), pictureMethod(file) == ZIP_CM_DEFLATE};
+        words.push_back(word);
+    }
+    packPictureEntries(pictures, out);
+    return words;
+}
+
+}  // namespace pindle_pack

@@ -1,0 +1,105 @@
+#include "pack/source_folder.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include "data/files.h"
+
+namespace pindle_pack {
+
+namespace {
+
+struct DirCloser {
+    void operator()(DIR* d) const { closedir(d); }
+};
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
+    return s;
+}
+
+// The one of `extensions` that `fileName` ends in.
+std::optional<std::string> extensionOf(const std::string& fileName,
+                                       const std::vector<std::string>& extensions) {
+    const std::string low = lower(fileName);
+    for (const std::string& ext : extensions) {
+        if (low.size() >= ext.size() && low.compare(low.size() - ext.size(), ext.size(), ext) == 0)
+            return ext;
+    }
+    return std::nullopt;
+}
+
+std::string listOf(const std::vector<std::string>& extensions) {
+    std::string s;
+    for (const std::string& ext : extensions) s += (s.empty() ? "" : " ") + ext;
+    return s;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> folderEntries(const std::string& folder) {
+    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+    if (!dir) {
+        if (errno == ENOENT) return std::nullopt;
+        throw std::runtime_error(vantor::systemError("cannot open " + folder));
+    }
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        const dirent* d = readdir(dir.get());
+        if (!d) {
+            if (errno != 0) throw std::runtime_error(vantor::systemError("cannot list " + folder));
+            break;
+        }
+        const std::string name = d->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::map<std::string, SourceFile> sourceFiles(const std::string& folder,
+                                              const std::vector<std::string>& extensions) {
+    const std::optional<std::vector<std::string>> names = folderEntries(folder);
+    if (!names) {
+        errno = ENOENT;
+        throw std::runtime_error(vantor::systemError("cannot open " + folder));
+    }
+    std::map<std::string, SourceFile> files;
+    for (const std::string& fileName : *names) {
+        const std::optional<std::string> ext = extensionOf(fileName, extensions);
+        if (!ext) continue;
+        const std::string name = fileName.substr(0, fileName.size() - ext->size());
+        const std::string path = vantor::inFolder(folder, fileName);
+        if (name.empty())
+            throw std::runtime_error("cannot pack " + path + ": nothing before the extension");
+        auto [it, added] = files.try_emplace(name, SourceFile{path, fileName, *ext});
+        if (!added) {
+            // Both orders of the directory listing give the same message.
+            std::string first = std::min(it->second.fileName, fileName);
+            std::string second = std::max(it->second.fileName, fileName);
+            throw std::runtime_error("cannot pack " + folder + ": " + first + " and " + second +
+                                     " both give the name " + name);
+        }
+    }
+    if (files.empty())
+        throw std::runtime_error("cannot pack " + folder + ": no " + listOf(extensions) +
+                                 " files in it");
+    return files;
+}
+
+std::time_t modificationTime(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        throw std::runtime_error(vantor::systemError("cannot open " + path));
+    return st.st_mtime;
+}
+
+}  // namespace pindle_pack

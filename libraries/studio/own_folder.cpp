@@ -1,0 +1,113 @@
+#include "studio/own_folder.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <vector>
+
+#include "data/files.h"
+#include "data/layout.h"
+#include "pack/own_files.h"
+#include "pack/source_folder.h"
+
+namespace studio {
+
+namespace {
+
+using pindle_pack::OwnKind;
+
+// Every file of the folder that the build command reads as `name`: a.wav and a.ogg both answer a.
+std::vector<std::string> filesFor(const std::string& folder, const std::string& name,
+                                  OwnKind kind) {
+    std::vector<std::string> found;
+    for (const std::string& file :
+         pindle_pack::folderEntries(folder).value_or(std::vector<std::string>{})) {
+        if (file.starts_with(".")) continue;
+        const pindle_pack::Naming naming = pindle_pack::nameOwnFile(file, kind);
+        if (naming.name == name) found.push_back(file);
+    }
+    return found;
+}
+
+// "b.ogg", then "b (2).ogg", "b (3).ogg": a second take moved aside never replaces the first.
+std::string removedName(const std::string& file, int n) {
+    if (n == 1) return file;
+    const size_t dot = file.rfind('.');
+    const std::string stem = dot == std::string::npos ? file : file.substr(0, dot);
+    const std::string ext = dot == std::string::npos ? "" : file.substr(dot);
+    return stem + " (" + std::to_string(n) + ")" + ext;
+}
+
+void moveAside(const std::string& folder, const std::string& file, const std::string& removed) {
+    vantor::makeFolder(removed);
+    const std::string from = vantor::inFolder(folder, file);
+    for (int n = 1;; ++n) {
+        const std::string to = vantor::inFolder(removed, removedName(file, n));
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+            return;
+        if (errno != EEXIST || n == 10000)
+            throw std::runtime_error(vantor::systemError("cannot move " + from + " to " + to));
+    }
+}
+
+}  // namespace
+
+OwnFolder::OwnFolder(const std::string& dataFolder)
+    : own_(vantor::inFolder(dataFolder, vantor::layout::ownFolder)) {}
+
+std::optional<std::string> OwnFolder::soundFile(const std::string& name) const {
+    const std::string folder = vantor::inFolder(own_, vantor::layout::soundsFolder);
+    const auto files = filesFor(folder, name, OwnKind::Sound);
+    if (files.empty()) return std::nullopt;
+    return vantor::inFolder(folder, files.front());
+}
+
+std::optional<std::string> OwnFolder::pictureFile(const std::string& word) const {
+    const std::string folder = vantor::inFolder(own_, vantor::layout::picturesFolder);
+    const auto files = filesFor(folder, word, OwnKind::Picture);
+    if (files.empty()) return std::nullopt;
+    return vantor::inFolder(folder, files.front());
+}
+
+namespace {
+
+bool removeAll(const std::string& own, const std::string& name, OwnKind kind) {
+    const std::string folder = vantor::inFolder(own, pindle_pack::ownSubfolder(kind));
+    const auto files = filesFor(folder, name, kind);
+    for (const std::string& file : files)
+        moveAside(folder, file, vantor::inFolder(own, vantor::layout::removedFolder));
+    return !files.empty();
+}
+
+std::string keep(const std::string& own, const std::string& name, OwnKind kind,
+                 const std::string& bytes, const char* extension) {
+    vantor::makeFolder(own);
+    const std::string folder = vantor::inFolder(own, pindle_pack::ownSubfolder(kind));
+    vantor::makeFolder(folder);
+    removeAll(own, name, kind);
+    const std::string path = vantor::inFolder(folder, name + extension);
+    vantor::replaceFile(path, bytes);
+    return path;
+}
+
+}  // namespace
+
+std::string OwnFolder::keepSound(const std::string& name, const std::string& ogg) {
+    return keep(own_, name, OwnKind::Sound, ogg, ".ogg");
+}
+
+std::string OwnFolder::keepPicture(const std::string& word, const std::string& jpeg) {
+    return keep(own_, word, OwnKind::Picture, jpeg, ".jpg");
+}
+
+bool OwnFolder::removeSound(const std::string& name) {
+    return removeAll(own_, name, OwnKind::Sound);
+}
+
+bool OwnFolder::removePicture(const std::string& word) {
+    return removeAll(own_, word, OwnKind::Picture);
+}
+
+}  // namespace studio

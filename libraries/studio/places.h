@@ -1,0 +1,19 @@
+// Where Studio finds things: the default set, the data folder it builds and Pindle itself.
+#pragma once
+
+#include <string>
+
+namespace studio {
+
+struct Places {
+    std::string defaults;  // sounds/NAME.ogg and pictures/WORD.jpg
+    std::string data;      // sounds.dat, imgs.dat, own/, cache/
+    std::string pindle;    // the program
+};
+
+// The data folder is the launcher's (vantor::layout::dataFolder). The default set and Pindle are
+// found beside this program when it is installed, otherwise in the build tree it was built in.
+// `defaults`, when not empty, overrides.
+Places findPlaces(const std::string& defaults);
+
+}  // namespace studio
