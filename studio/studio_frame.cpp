@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "convert/convert.h"
+#include "convert/decoder_process.h"
 #include "data/files.h"
 #include "data/layout.h"
 #include "pack/build.h"
@@ -53,20 +54,13 @@ wxBitmap onWhite(const wxImage& image, int side) {
     return wxBitmap(square);
 }
 
-wxImage imageOfBytes(const std::string& bytes) {
-    wxLogNull quiet;
-    wxMemoryInputStream in(bytes.data(), bytes.size());
-    wxImage image;
-    image.LoadFile(in, wxBITMAP_TYPE_ANY);
+// Decoded by the converter's helper, shrunk while it is decoded to fit `side`: a parent's file is
+// never decoded in this process, where a picture bomb would take the window with it.
+wxImage imageOf(const std::string& bytes, int side, pindle_convert::Decoder& decoder) {
+    const pindle_convert::Pixels p = pindle_convert::picturePixels(bytes, side, &decoder);
+    wxImage image(p.width, p.height, false);
+    std::copy(p.rgb.begin(), p.rgb.end(), image.GetData());
     return image;
-}
-
-wxImage imageOfFile(const std::string& path) {
-    try {
-        return imageOfBytes(pindle_convert::readInput(path, pindle_convert::maxPictureBytes));
-    } catch (const std::exception&) {
-        return {};
-    }
 }
 
 class PictureDrop : public wxFileDropTarget {
@@ -247,8 +241,20 @@ void StudioFrame::refreshWord(const std::string& word) {
     list_->Refresh();
 }
 
-wxBitmap StudioFrame::thumbnail(const vantor::Row& row) const {
-    return onWhite(imageOfFile(picturePath(row)), thumbSide);
+wxBitmap StudioFrame::thumbnail(const vantor::Row& row) {
+    return onWhite(pictureOf(picturePath(row), thumbSide), thumbSide);
+}
+
+wxImage StudioFrame::pictureOf(const std::string& path, int side) {
+    try {
+        return imageOf(pindle_convert::readInput(path, pindle_convert::maxPictureBytes), side,
+                       decoder_);
+    } catch (const std::exception& e) {
+        // Once per file: the thumbnail and each preview of the row would say it again.
+        if (unreadable_.insert(path).second)
+            std::fprintf(stderr, "pindle-studio: %s: %s\n", path.c_str(), e.what());
+        return {};
+    }
 }
 
 std::string StudioFrame::soundPath(const vantor::Row& row) const {
@@ -286,8 +292,9 @@ void StudioFrame::showSelection() {
     defaultPicture_->Enable(picture && !pendingPicture_ && own_.pictureFile(row->word));
     defaultSound_->Enable(own_.soundFile(row->name).has_value());
     if (!pendingPicture_)
-        preview_->SetBitmap(picture ? onWhite(imageOfFile(picturePath(*row)), previewSide)
-                                    : onWhite(wxImage(), previewSide));
+        preview_->SetBitmap(picture
+                                ? onWhite(pictureOf(picturePath(*row), previewSide), previewSide)
+                                : onWhite(wxImage(), previewSide));
     Layout();
 }
 
@@ -469,8 +476,8 @@ void StudioFrame::offerPicture(long i, const std::string& file) {
     try {
         wxBusyCursor busy;
         pindle_convert::Picture picture = pindle_convert::convertPicture(
-            pindle_convert::readInput(file, pindle_convert::maxPictureBytes));
-        preview_->SetBitmap(onWhite(imageOfBytes(picture.jpeg), previewSide));
+            pindle_convert::readInput(file, pindle_convert::maxPictureBytes), &decoder_);
+        preview_->SetBitmap(onWhite(imageOf(picture.jpeg, previewSide, decoder_), previewSide));
         pendingPicture_ = Pending{i, row.word, std::move(picture.jpeg)};
         keepPicture_->Enable();
         cancelPicture_->Enable();

@@ -9,12 +9,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "audio/audio.h"
 #include "audio/microphone.h"
+#include "convert/decoder_process.h"
 #include "data/catalogue.h"
 #include "studio/listening.h"
 #include "studio/own_folder.h"
@@ -63,7 +65,10 @@ class StudioFrame : public wxFrame {
     void startPindle();
     std::string soundPath(const vantor::Row& row) const;
     std::string picturePath(const vantor::Row& row) const;
-    wxBitmap thumbnail(const vantor::Row& row) const;
+    wxBitmap thumbnail(const vantor::Row& row);
+    // The picture at `path` fitting a square of `side`; an empty image, and one line on the error
+    // output, when it cannot be shown.
+    wxImage pictureOf(const std::string& path, int side);
 
     studio::Places places_;
     studio::OwnFolder own_;
@@ -77,6 +82,8 @@ class StudioFrame : public wxFrame {
     std::vector<float> take_;
     long recordingRow_ = -1;
     wxTimer timer_;
+    // Decodes the thumbnails and previews, and a chosen picture, on the window's thread.
+    pindle_convert::Decoder decoder_;
 
     struct Pending {
         long row;
@@ -91,6 +98,7 @@ class StudioFrame : public wxFrame {
     wxListCtrl* list_;
     wxImageList images_;
     std::map<std::string, int> thumbs_;  // a word's picture in images_
+    std::set<std::string> unreadable_;   // pictures already reported
     wxStaticText* reading_;
     wxStaticText* about_;
     wxButton* play_;

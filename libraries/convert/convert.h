@@ -1,6 +1,8 @@
 // Converting one of a parent's own files into what Pindle plays or shows: any common sound format
 // to a trimmed Ogg Vorbis at a set loudness, any common picture format to a JPEG whose longer side
-// is 960 pixels. No GUI, no files written: bytes in, bytes out.
+// is 960 pixels. No GUI, no files written: bytes in, bytes out. Every file is decoded in a child
+// process held to decodeMemoryBytes and decodeCpuSeconds (decoder_process.h), so a file made to
+// exhaust the machine, or a decoder's fault, costs no more than that and ends in Rejected.
 #pragma once
 
 #include <stdexcept>
@@ -11,6 +13,10 @@
 #include "data/limits.h"
 
 namespace pindle_convert {
+
+// The child process the decoding runs in (decoder_process.h). The functions below that take one
+// use it, and it stays for the next file; without one, each call starts its own.
+class Decoder;
 
 // A file that cannot become a sound or a picture. what() is the reason alone, in words for a
 // parent ("it is silent"); the caller names the file.
@@ -46,7 +52,7 @@ struct Sound {
 // both ends, set to `targetLufs` (EBU R 128) unless that would bring a peak above -1 dBFS, and
 // encoded as Ogg Vorbis. Throws Rejected when it cannot be read, is silent, or is longer than
 // maxSoundSeconds once trimmed.
-Sound convertSound(std::string_view bytes, double targetLufs);
+Sound convertSound(std::string_view bytes, double targetLufs, Decoder* decoder = nullptr);
 
 // The same for samples already decoded: one channel of floats at `rate`, as a microphone gives
 // them.
@@ -54,7 +60,7 @@ Sound convertSamples(const std::vector<float>& mono, int rate, double targetLufs
 
 // The loudness of a sound file as convertSound measures it (LUFS). Sounds shorter than a
 // loudness block are measured as if repeated, so a short "b" counts as loud as it sounds.
-double soundLoudness(std::string_view bytes);
+double soundLoudness(std::string_view bytes, Decoder* decoder = nullptr);
 
 // The level a set of sounds is at: the median of their loudness.
 double medianLoudness(std::vector<double> levels);
@@ -72,6 +78,17 @@ struct Picture {
 // Any picture libvips reads (JPEG, PNG, GIF, BMP, WebP, TIFF, SVG, HEIC, …): turned upright,
 // flattened onto white, scaled so its longer side is pictureSide, and saved as a JPEG of quality
 // 90 with 4:2:0 colour, which is what Pindle loads fastest. Throws Rejected.
-Picture convertPicture(std::string_view bytes);
+Picture convertPicture(const std::string& bytes, Decoder* decoder = nullptr);
+
+// 8-bit RGB, row after row, no padding.
+struct Pixels {
+    std::string rgb;
+    int width = 0;
+    int height = 0;
+};
+
+// The picture as convertPicture makes it, but fitting a square of `side` and decoded: what a
+// window shows as a thumbnail or a preview, without decoding the parent's file itself.
+Pixels picturePixels(const std::string& bytes, int side, Decoder* decoder = nullptr);
 
 }  // namespace pindle_convert

@@ -3,7 +3,8 @@
 #include <memory>
 #include <mutex>
 
-#include "convert/convert.h"
+#include "convert/decoder_process.h"
+#include "convert/decoders.h"
 #include "data/limits.h"
 
 namespace pindle_convert {
@@ -19,8 +20,10 @@ void startVips() {
     static std::once_flag once;
     std::call_once(once, [] {
         if (VIPS_INIT("pindle")) throw std::runtime_error("cannot start libvips");
-        // One picture at a time, each read once: the operation cache would only hold memory.
+        // One picture at a time, each read once: the operation cache would only hold memory, and
+        // worker threads would each reserve address space under the helper's memory limit.
         vips_cache_set_max(0);
+        vips_concurrency_set(1);
     });
 }
 
@@ -31,6 +34,11 @@ void startVips() {
     const size_t nl = reason.find('\n');
     if (nl != std::string::npos) reason.resize(nl);
     while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) reason.pop_back();
+    // The helper's memory limit reached: the picture is too large, not damaged.
+    if (reason.find("out of memory") != std::string::npos)
+        throw Rejected(Rejected::TooLarge, "decoding it takes more than " +
+                                               vantor::limits::describeBytes(decodeMemoryBytes) +
+                                               " of memory");
     throw Rejected(Rejected::Unreadable, what + (reason.empty() ? "" : " (" + reason + ")"));
 }
 
@@ -39,9 +47,9 @@ Image step(VipsImage* out, int status, const std::string& what) {
     return Image(out);
 }
 
-}  // namespace
-
-Picture convertPicture(std::string_view bytes) {
+// The picture ready to save: shrunk while it is decoded to fit `side`, upright, on white, 8-bit
+// sRGB.
+Image prepared(std::string_view bytes, int side) {
     startVips();
     void* data = const_cast<char*>(bytes.data());
     {
@@ -63,8 +71,8 @@ Picture convertPicture(std::string_view bytes) {
     // Shrinks while it decodes where the format allows (JPEG, WebP, SVG), and turns a phone photo
     // upright by its orientation tag.
     Image image = step(out,
-                       vips_thumbnail_buffer(data, bytes.size(), &out, pictureSide, "height",
-                                             pictureSide, "size", VIPS_SIZE_BOTH, nullptr),
+                       vips_thumbnail_buffer(data, bytes.size(), &out, side, "height", side, "size",
+                                             VIPS_SIZE_BOTH, nullptr),
                        "cannot decode it");
     if (vips_image_hasalpha(image.get())) {
         VipsArrayDouble* white = vips_array_double_newv(1, 255.0);
@@ -78,7 +86,15 @@ Picture convertPicture(std::string_view bytes) {
     if (vips_image_get_format(image.get()) != VIPS_FORMAT_UCHAR)
         image = step(out, vips_cast_uchar(image.get(), &out, nullptr),
                      "cannot turn it into 8-bit colour");
+    return image;
+}
 
+}  // namespace
+
+namespace here {
+
+Picture convertPicture(std::string_view bytes, int side) {
+    const Image image = prepared(bytes, side);
     void* jpeg = nullptr;
     size_t length = 0;
     if (vips_jpegsave_buffer(image.get(), &jpeg, &length, "Q", 90, "strip", TRUE, "subsample_mode",
@@ -91,5 +107,25 @@ Picture convertPicture(std::string_view bytes) {
     picture.height = vips_image_get_height(image.get());
     return picture;
 }
+
+Pixels picturePixels(std::string_view bytes, int side) {
+    Image image = prepared(bytes, side);
+    if (vips_image_get_bands(image.get()) != 3) {
+        VipsImage* out = nullptr;
+        image = step(out, vips_extract_band(image.get(), &out, 0, "n", 3, nullptr),
+                     "cannot take its three colours");
+    }
+    size_t length = 0;
+    std::unique_ptr<void, decltype(&g_free)> rgb(vips_image_write_to_memory(image.get(), &length),
+                                                 &g_free);
+    if (!rgb) fail("cannot decode it");
+    Pixels pixels;
+    pixels.rgb.assign(static_cast<const char*>(rgb.get()), length);
+    pixels.width = vips_image_get_width(image.get());
+    pixels.height = vips_image_get_height(image.get());
+    return pixels;
+}
+
+}  // namespace here
 
 }  // namespace pindle_convert

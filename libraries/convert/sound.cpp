@@ -6,16 +6,19 @@
 #include <cstring>
 #include <memory>
 
-#include "convert/convert.h"
+#include "convert/decoders.h"
 
 namespace pindle_convert {
 
 namespace {
 
-// libsndfile reads and writes through these, so a sound never needs a file of its own.
+// libsndfile reads and writes through these, so a sound never needs a file of its own. A sound
+// read is not copied: `bytes` is the caller's; a sound written is `written`.
 struct Memory {
-    std::string bytes;
+    std::string_view bytes;
+    std::string written;
     sf_count_t pos = 0;
+    bool writing = false;
 };
 
 sf_count_t memLength(void* user) {
@@ -43,9 +46,11 @@ sf_count_t memRead(void* ptr, sf_count_t count, void* user) {
 
 sf_count_t memWrite(const void* ptr, sf_count_t count, void* user) {
     auto* m = static_cast<Memory*>(user);
+    if (!m->writing) return 0;
     const size_t end = static_cast<size_t>(m->pos + count);
-    if (m->bytes.size() < end) m->bytes.resize(end);
-    std::memcpy(m->bytes.data() + m->pos, ptr, static_cast<size_t>(count));
+    if (m->written.size() < end) m->written.resize(end);
+    std::memcpy(m->written.data() + m->pos, ptr, static_cast<size_t>(count));
+    m->bytes = m->written;
     m->pos += count;
     return count;
 }
@@ -75,11 +80,13 @@ std::string reason(std::string text) {
 }
 
 // Two minutes is far more than any key's sound; anything longer is refused before it is decoded,
-// so a long file costs neither time nor memory.
+// so a long file costs neither time nor memory. A recording at a high rate is held to as many
+// samples as two minutes at 48 kHz (23 MB), so 384 kHz gives 15 seconds.
 constexpr double maxInputSeconds = 120;
+constexpr double maxInputSamples = maxInputSeconds * 48000;
 
 Mono decode(std::string_view bytes) {
-    Memory in{std::string(bytes), 0};
+    Memory in{bytes, {}, 0, false};
     SF_INFO info{};
     SF_VIRTUAL_IO io = memoryIo();
     Sndfile f(sf_open_virtual(&io, SFM_READ, &info, &in));
@@ -91,11 +98,18 @@ Mono decode(std::string_view bytes) {
         throw Rejected(Rejected::Unreadable, "not a sound Pindle can play (" +
                                                  std::to_string(info.channels) + " channels at " +
                                                  std::to_string(info.samplerate) + " Hz)");
-    const double limit = maxInputSeconds * info.samplerate;
+    const double limit = std::min(maxInputSeconds * info.samplerate, maxInputSamples);
+    const std::string tooLong =
+        limit < maxInputSeconds * info.samplerate
+            ? "longer than " + std::to_string(int(limit / info.samplerate)) +
+                  " seconds, the most Pindle reads at " + std::to_string(info.samplerate) + " Hz"
+            : "longer than two minutes";
     if (info.frames > 0 && static_cast<double>(info.frames) > limit)
-        throw Rejected(Rejected::TooLong, "longer than two minutes");
+        throw Rejected(Rejected::TooLong, tooLong);
     Mono mono;
     mono.rate = info.samplerate;
+    // The header's length, when it gives one, is the whole sound: no doubling while it grows.
+    if (info.frames > 0) mono.samples.reserve(static_cast<size_t>(info.frames));
     std::vector<float> block(4096 * static_cast<size_t>(info.channels));
     for (;;) {
         const sf_count_t n = sf_readf_float(f.get(), block.data(), 4096);
@@ -107,7 +121,7 @@ Mono decode(std::string_view bytes) {
         }
         // The header may not say how long it is (an MP3 stream, a damaged WAV).
         if (static_cast<double>(mono.samples.size()) > limit)
-            throw Rejected(Rejected::TooLong, "longer than two minutes");
+            throw Rejected(Rejected::TooLong, tooLong);
     }
     if (sf_error(f.get()) != SF_ERR_NO_ERROR)
         throw Rejected(Rejected::Unreadable, "damaged (" + reason(sf_strerror(f.get())) + ")");
@@ -176,6 +190,7 @@ void fade(std::vector<float>& s, int rate) {
 
 std::string encodeVorbis(const std::vector<float>& s, int rate) {
     Memory out;
+    out.writing = true;
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = 1;
@@ -190,7 +205,7 @@ std::string encodeVorbis(const std::vector<float>& s, int rate) {
         static_cast<sf_count_t>(s.size()))
         throw std::runtime_error(std::string("cannot encode Ogg Vorbis: ") + sf_strerror(f.get()));
     f.reset();  // the last pages are written on close
-    return std::move(out.bytes);
+    return std::move(out.written);
 }
 
 std::string seconds(double s) {
@@ -201,6 +216,8 @@ std::string seconds(double s) {
 
 }  // namespace
 
+namespace here {
+
 double soundLoudness(std::string_view bytes) {
     const Mono m = decode(bytes);
     return loudness(m.samples, m.rate);
@@ -210,6 +227,8 @@ Sound convertSound(std::string_view bytes, double targetLufs) {
     Mono m = decode(bytes);
     return convertSamples(m.samples, m.rate, targetLufs);
 }
+
+}  // namespace here
 
 Sound convertSamples(const std::vector<float>& mono, int rate, double targetLufs) {
     if (mono.empty()) throw Rejected(Rejected::Silent, "it holds no sound at all");

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "convert/convert.h"
+#include "convert/decoder_process.h"
 #include "data/files.h"
 #include "data/layout.h"
 #include "pack/own_files.h"
@@ -63,8 +64,9 @@ double defaultLevel(const std::map<std::string, SourceFile>& sounds, const std::
     const std::string stored = readOr(file, "");
     if (stored.rfind(key + " ", 0) == 0) return std::stod(stored.substr(key.size() + 1));
     std::vector<double> levels;
+    pindle_convert::Decoder decoder;
     for (const auto& [name, source] : sounds) {
-        const double l = pindle_convert::soundLoudness(vantor::readFile(source.path));
+        const double l = pindle_convert::soundLoudness(vantor::readFile(source.path), &decoder);
         if (l > -70) levels.push_back(l);
     }
     if (levels.empty()) throw std::runtime_error("the default sounds are all silent");

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "convert/convert.h"
+#include "convert/decoder_process.h"
 #include "data/catalogue.h"
 #include "data/files.h"
 #include "data/key_tables.h"
@@ -167,8 +168,8 @@ class Converter {
             }
         }
         std::string converted = kind == OwnKind::Sound
-                                    ? pindle_convert::convertSound(bytes, target_).ogg
-                                    : pindle_convert::convertPicture(bytes).jpeg;
+                                    ? pindle_convert::convertSound(bytes, target_, &decoder_).ogg
+                                    : pindle_convert::convertPicture(bytes, &decoder_).jpeg;
         if (cache_) {
             ::mkdir(cache_->folder.c_str(), 0755);
             vantor::replaceFile(vantor::inFolder(cache_->folder, key), converted);
@@ -183,6 +184,8 @@ class Converter {
     OwnResult& result_;
     bool levelKnown_ = false;
     double target_ = 0;
+    // Started at the first file that is not in the cache, kept for the others.
+    pindle_convert::Decoder decoder_;
 };
 
 void addFolder(const std::string& folder, std::optional<OwnKind> only, Converter& converter,

@@ -1,0 +1,229 @@
+#include "convert/decoder_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
+
+#include "convert/convert.h"
+
+namespace pindle_convert {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A child blocked without using CPU (no decoder should, but a bug might) is ended after this.
+constexpr auto wallLimit = std::chrono::seconds(4 * decodeCpuSeconds);
+// More than any answer: a 960-pixel JPEG, a five-second Ogg, a preview's pixels.
+constexpr size_t maxAnswerBytes = vantor::limits::entryBytes;
+
+std::string errorText() { return std::strerror(errno); }
+
+// Installed in the libexec folder beside the programs' bin; in a build tree, where CMake made it.
+std::string findDecoder() {
+    char self[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+        std::string dir(self, size_t(n));
+        dir.resize(dir.rfind('/'));
+        const std::string installed = dir + "/../" PINDLE_LIBEXECDIR "/pindle/pindle-decode";
+        if (::access(installed.c_str(), X_OK) == 0) return installed;
+    }
+    if (::access(PINDLE_DECODER_BUILT, X_OK) == 0) return PINDLE_DECODER_BUILT;
+    throw std::runtime_error(
+        "cannot find pindle-decode, the helper that decodes sounds and pictures: install Pindle "
+        "again");
+}
+
+const std::string& decoderProgram() {
+    static const std::string program = findDecoder();
+    return program;
+}
+
+[[noreturn]] void outOfTime() {
+    throw Rejected(Rejected::TooLarge, "decoding it takes longer than " +
+                                           std::to_string(decodeCpuSeconds) + " seconds");
+}
+
+[[noreturn]] void outOfMemory() {
+    throw Rejected(Rejected::TooLarge, "decoding it takes more than " +
+                                           vantor::limits::describeBytes(decodeMemoryBytes) +
+                                           " of memory");
+}
+
+// Waits until `fd` is ready for `events`; false once the deadline has passed.
+bool ready(int fd, short events, Clock::time_point deadline) {
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return false;
+        struct pollfd p {
+            fd, events, 0
+        };
+        const int n = ::poll(&p, 1, int(left.count()) + 1);
+        if (n > 0) return true;
+        if (n < 0 && errno != EINTR) return false;
+    }
+}
+
+// False when the child is gone or too slow.
+bool writeAll(int fd, std::string_view bytes, Clock::time_point deadline) {
+    for (size_t done = 0; done < bytes.size();) {
+        if (!ready(fd, POLLOUT, deadline)) return false;
+        // A socket, not a pipe: a helper that died is an error here, not a SIGPIPE that ends
+        // this program.
+        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// Exactly `length` bytes, or less when the child ended or the deadline passed.
+std::string readSome(int fd, size_t length, Clock::time_point deadline) {
+    std::string got;
+    char block[65536];
+    while (got.size() < length) {
+        if (!ready(fd, POLLIN, deadline)) break;
+        const ssize_t n = ::read(fd, block, std::min(sizeof block, length - got.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got.append(block, size_t(n));
+    }
+    return got;
+}
+
+// The answer's first line, "STATUS LENGTH", read a byte at a time: it is short.
+std::string readLine(int fd, Clock::time_point deadline) {
+    std::string line;
+    while (line.size() < 64) {
+        const std::string c = readSome(fd, 1, deadline);
+        if (c.empty()) return {};
+        if (c[0] == '\n') return line;
+        line += c;
+    }
+    return {};
+}
+
+}  // namespace
+
+Decoder::~Decoder() {
+    if (pid_ > 0) end(false);
+}
+
+void Decoder::start() {
+    const std::string& program = decoderProgram();
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    int in[2], out[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0)
+        throw std::runtime_error("cannot start pindle-decode: " + errorText());
+    vantor::Fd childIn(in[1]);
+    toChild_ = vantor::Fd(in[0]);
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        throw std::runtime_error("cannot start pindle-decode: " + errorText());
+    fromChild_ = vantor::Fd(out[0]);
+    vantor::Fd childOut(out[1]);
+    // Its messages are the libraries' noise; what matters comes back in its answers.
+    vantor::Fd quiet(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    if (!quiet) throw std::runtime_error("cannot open /dev/null: " + errorText());
+
+    // fork, then exec at once: Studio has threads (the toolkit's, the audio's, a build), and one
+    // of them may hold a lock (the allocator's, glib's) at the moment of the fork, which stays
+    // held for good in the copy. So the child calls only async-signal-safe functions (dup2,
+    // close_range, setrlimit, execv) until it is a fresh program: no library code runs in a copy
+    // of this process. The limits are set before the exec, so the helper starts under them.
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("cannot start pindle-decode: " + errorText());
+    if (pid == 0) {
+        if (::dup2(childIn.get(), 0) < 0 || ::dup2(childOut.get(), 1) < 0 ||
+            ::dup2(quiet.get(), 2) < 0)
+            ::_exit(127);
+        ::close_range(3, ~0U, 0);
+#ifndef PINDLE_SANITIZED
+        // AddressSanitizer reserves terabytes of address space up front: a sanitized build goes
+        // without this limit.
+        const struct rlimit memory { decodeMemoryBytes, decodeMemoryBytes };
+        ::setrlimit(RLIMIT_AS, &memory);
+#endif
+        // SIGXCPU at the soft limit, which the helper turns into its OutOfTime exit. The helper
+        // moves the soft limit on by decodeCpuSeconds before each file.
+        struct rlimit cpu {};
+        ::getrlimit(RLIMIT_CPU, &cpu);
+        cpu.rlim_cur = rlim_t(decodeCpuSeconds);
+        ::setrlimit(RLIMIT_CPU, &cpu);
+        const struct rlimit core { 0, 0 };
+        ::setrlimit(RLIMIT_CORE, &core);
+        ::execv(argv[0], argv);
+        ::_exit(127);
+    }
+    pid_ = pid;
+}
+
+std::pair<int, long> Decoder::end(bool kill) {
+    toChild_ = vantor::Fd();  // end of input: an idle helper exits
+    fromChild_ = vantor::Fd();
+    if (kill) ::kill(pid_, SIGKILL);
+    int status = 0;
+    struct rusage usage {};
+    while (::wait4(pid_, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    return {status, usage.ru_maxrss * 1024L};
+}
+
+std::string Decoder::run(const std::string& mode, const std::string& arg, std::string_view input) {
+    if (pid_ <= 0) start();
+    const auto deadline = Clock::now() + wallLimit;
+    const std::string frame = mode + " " + arg + " " + std::to_string(input.size()) + "\n";
+    std::string line, answer;
+    if (writeAll(toChild_.get(), frame, deadline) && writeAll(toChild_.get(), input, deadline))
+        line = readLine(fromChild_.get(), deadline);
+    int status = -1;
+    size_t length = 0;
+    if (std::sscanf(line.c_str(), "%d %zu", &status, &length) == 2 && length <= maxAnswerBytes)
+        answer = readSome(fromChild_.get(), length, deadline);
+    if (status >= 0 && answer.size() == length) {
+        switch (status) {
+            case Decoded:
+                return answer;
+            case Refused: {
+                const int kind = answer.size() >= 2 && answer[1] == '\n' ? answer[0] - '0' : -1;
+                if (kind < Rejected::Unreadable || kind > Rejected::TooLarge) break;
+                throw Rejected(Rejected::Kind(kind), answer.substr(2));
+            }
+            case Failed:
+                throw std::runtime_error("pindle-decode: " + answer);
+        }
+        end(true);
+        throw std::runtime_error("pindle-decode answered what it should not");
+    }
+
+    // It ended on this file, or is stuck on it.
+    const bool late = Clock::now() >= deadline;
+    const auto [how, peak] = end(true);
+    if (late) outOfTime();
+    if (WIFEXITED(how)) {
+        if (WEXITSTATUS(how) == OutOfMemory) outOfMemory();
+        if (WEXITSTATUS(how) == OutOfTime) outOfTime();
+        if (WEXITSTATUS(how) == 127) throw std::runtime_error("cannot start " + decoderProgram());
+    } else if (WTERMSIG(how) == SIGXCPU) {
+        outOfTime();
+    }
+    // A decoder that aborts when an allocation fails (glib's) dies at the memory limit.
+    if (peak > long(decodeMemoryBytes) / 2) outOfMemory();
+    throw Rejected(Rejected::Unreadable, WIFSIGNALED(how) ? "its decoder crashed on it (signal " +
+                                                                std::to_string(WTERMSIG(how)) + ")"
+                                                          : "its decoder failed on it");
+}
+
+}  // namespace pindle_convert
