@@ -2,7 +2,10 @@
 // through SDL's disk capture driver, then Pindle on the data folder it builds.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <sstream>
+#include <thread>
 
 #include "convert/convert.h"
 #include "e2e/pindle_app.h"
@@ -49,8 +52,8 @@ class StudioTest : public E2eTest {
         makeMicrophoneInput(microphone);
     }
 
-    void startStudio(const fs::path& microphoneFile) {
-        studio = std::make_unique<Process>(ProcessOptions{
+    ProcessOptions studioOptions(const fs::path& microphoneFile) {
+        return ProcessOptions{
             {PINDLE_STUDIO_BINARY, "--defaults", defaults.string()},
             work.str(),
             {{"PINDLE_DATA_DIR", data.string()},
@@ -59,7 +62,15 @@ class StudioTest : public E2eTest {
              {"SDL_DISKAUDIOFILEIN", microphoneFile.string()},
              {"SDL_DISKAUDIOFILE", studioOut.string()},
              // The file chooser keeps its settings in dconf, which has no session bus here.
-             {"GSETTINGS_BACKEND", "memory"}}});
+             {"GSETTINGS_BACKEND", "memory"}}};
+    }
+
+    void startStudio(const fs::path& microphoneFile) {
+        studio = std::make_unique<Process>(studioOptions(microphoneFile));
+        waitForStudio();
+    }
+
+    void waitForStudio() {
         window = 0;
         waitUntil(
             [&] {
@@ -219,6 +230,74 @@ TEST_F(StudioTest, PictureChosenForCowShowsInPindleStartedFromStudio) {
     EXPECT_GT(reds(shot), 900L * 600) << "the chosen picture is not shown for C; " << toString(all);
     pressKey("Escape");
     EXPECT_TRUE(waitUntil([&] { return x.findWindow(kTitle) == 0; }, 10s));
+}
+
+// Pictures made to exhaust a decoder, in own/pictures at the start and offered through the file
+// chooser: Studio comes up, refuses or shows each with at most one line, opens no other window,
+// and the whole process tree (its decoding helper included) stays small.
+TEST_F(StudioTest, DecoderBombsNeitherStopNorSwellStudio) {
+    fs::create_directories(data / "own" / "pictures");
+    makePictureBombs(data / "own" / "pictures");
+    makePictureBombs(work / "offered");
+    std::atomic<bool> started = false, done = false;
+    std::optional<TreePeak> peak;
+    std::thread sampler([&] {
+        while (!done) {
+            if (started) peak->sample();
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+    struct Stop {
+        std::atomic<bool>& done;
+        std::thread& t;
+        ~Stop() {
+            done = true;
+            t.join();
+        }
+    } stop{done, sampler};
+    studio = std::make_unique<Process>(studioOptions(microphone));
+    peak.emplace(studio->pid());
+    started = true;
+    ASSERT_NO_FATAL_FAILURE(waitForStudio());
+
+    auto windowsOfStudio = [&] {
+        size_t n = 0;
+        for (const std::string& l : lines(run(ProcessOptions{{"wmctrl", "-lp"}}).out)) {
+            std::istringstream fields(l);
+            std::string id, desktop;
+            pid_t pid = 0;
+            fields >> id >> desktop >> pid;
+            n += pid == studio->pid();
+        }
+        return n;
+    };
+    auto linesNaming = [&](const std::string& file) {
+        size_t n = 0;
+        for (const std::string& l : lines(studio->err())) n += l.find(file) != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(windowsOfStudio(), 1u);
+    EXPECT_EQ(linesNaming("apple.gif"), 1u) << studio->err();
+    EXPECT_EQ(linesNaming("dog.png"), 1u) << studio->err();
+    for (const char* converted : {"butterfly.png", "cow.svg"})
+        EXPECT_LE(linesNaming(converted), 1u) << studio->err();
+
+    selectRow(7);  // A, apple, B, butterfly, C, cow, D, dog
+    pressKey("alt+c");
+    ASSERT_TRUE(waitUntil([&] { return x.findWindow("Choose a picture for dog") != 0; }, 15s))
+        << studio->err();
+    runTool({"xdotool", "type", "--delay", "20", (work / "offered" / "dog.png").string()});
+    pressKey("Return");
+    ASSERT_TRUE(waitUntil([&] { return x.findWindow("Choose a picture for dog") == 0; }, 10s));
+    // One more line: the offered one is refused too.
+    EXPECT_TRUE(waitUntil([&] { return linesNaming("dog.png") == 2; }, 20s)) << studio->err();
+    EXPECT_TRUE(studio->running());
+    EXPECT_EQ(windowsOfStudio(), 1u);
+    EXPECT_EQ(studio->err().find("ssert"), std::string::npos) << studio->err();
+    done = true;
+    if (!kSanitized) {
+        EXPECT_LT(peak->kb(), 600 * 1024) << "kB at peak";
+    }
 }
 
 TEST_F(StudioTest, WithoutAMicrophoneTheWindowSaysSoAndTheRestWorks) {

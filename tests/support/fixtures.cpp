@@ -3,6 +3,7 @@
 #include <wx/image.h>
 #include <wx/mstream.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <map>
@@ -233,6 +234,67 @@ std::vector<std::string> keyNames() {
             "windows", "capslock",  "f1",        "f2",     "f3",     "f4",          "f5",
             "f6",      "f7",        "f8",        "f9",     "f10",    "f11",         "f12",
             "dash",    "equals",    "backspace", "grave",  "tab",    "space"};
+}
+
+std::string blackPng(uint32_t width, uint32_t height, int channels, bool interlaced, bool cut) {
+    struct Pass {
+        uint32_t x, y, dx, dy;
+    };
+    const std::vector<Pass> passes =
+        interlaced ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                       {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
+                   : std::vector<Pass>{{0, 0, 1, 1}};
+    z_stream z{};
+    deflateInit(&z, 1);
+    std::string idat;
+    char out[1 << 16];
+    auto feed = [&](const std::string& in, int flush) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+        z.avail_in = uInt(in.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(out);
+            z.avail_out = sizeof out;
+            deflate(&z, flush);
+            idat.append(out, sizeof out - z.avail_out);
+        } while (z.avail_out == 0);
+    };
+    for (const Pass& p : passes) {
+        const uint32_t w = (width - p.x + p.dx - 1) / p.dx, h = (height - p.y + p.dy - 1) / p.dy;
+        if (w == 0 || h == 0) continue;
+        const std::string row(size_t(w) * channels + 1, '\0');  // filter 0, black
+        for (uint32_t i = 0; i < (cut ? 1 : h); ++i) feed(row, Z_NO_FLUSH);
+    }
+    feed("", Z_FINISH);
+    deflateEnd(&z);
+    auto be32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    auto chunk = [&](const std::string& type, const std::string& data) {
+        const std::string body = type + data;
+        return be32(uint32_t(data.size())) + body +
+               be32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+    };
+    const std::string header = be32(width) + be32(height) + char(8) + char(channels == 3 ? 2 : 0) +
+                               '\0' + '\0' + char(interlaced);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", idat) +
+           chunk("IEND", "");
+}
+
+void makePictureBombs(const fs::path& folder) {
+    writeText(folder / "apple.gif",
+              std::string("GIF89a\xff\xff\xff\xff\x80\0\0\0\0\0\xff\xff\xff,\0\0\0\0"
+                          "\xff\xff\xff\xff\0\x02\x02\x44\x01\0;",
+                          35));
+    writeText(folder / "butterfly.png", blackPng(14000, 14000, 1, false));
+    writeText(folder / "dog.png", blackPng(14000, 14000, 3, true));
+    const fs::path png = folder / "cow.png";
+    writeText(png, blackPng(20000, 20000, 1, false, true));
+    const std::string embedded = "data:image/png;base64," + runChecked({"base64", "-w0", png});
+    fs::remove(png);
+    writeText(folder / "cow.svg",
+              "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+              "width='100' height='100'><image width='100' height='100' xlink:href='" +
+                  embedded + "'/></svg>");
 }
 
 }  // namespace pindle_test

@@ -34,6 +34,18 @@ inline const std::string& toneOgg(double seconds = 10.0) {
 std::string pictureBytes(int width, int height, Rgb left, Rgb right, const std::string& format);
 // The same written to `out`, in the format its extension names (.png, .gif, .bmp), otherwise JPEG.
 void makePicture(const fs::path& out, int width, int height, Rgb left, Rgb right);
+
+// A PNG of `width` x `height` 8-bit pixels of `channels` (1 or 3) channels, all black, written by
+// hand: no tool makes such a picture without decoding it whole. `interlaced` writes the seven
+// passes, which a decoder can only put together in memory; `cut` stops after the first row.
+std::string blackPng(uint32_t width, uint32_t height, int channels, bool interlaced,
+                     bool cut = false);
+
+// Pictures made to exhaust a decoder, as a parent may take them from the web, written into
+// `folder` under these names: apple.gif (35 bytes declaring 65535x65535), butterfly.png (196
+// megapixels that convert row by row), dog.png (the same interlaced and in colour: 560 MB before
+// the first row) and cow.svg (an SVG showing a PNG that declares 20000x20000).
+void makePictureBombs(const fs::path& folder);
 inline void makePicture(const fs::path& out, int width, int height, Rgb colour) {
     makePicture(out, width, height, colour, colour);
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -139,6 +140,42 @@ long Process::residentKb() const {
     if (at == std::string::npos)
         throw std::runtime_error("no VmRSS for process " + std::to_string(pid_));
     return std::atol(status.c_str() + at + 7);
+}
+
+void TreePeak::sample() {
+    std::map<pid_t, pid_t> parents;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = e.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        try {
+            const std::string stat = readText("/proc/" + name + "/stat");
+            std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+            std::string state;
+            pid_t parent = 0;
+            rest >> state >> parent;
+            parents[pid_t(std::atol(name.c_str()))] = parent;
+        } catch (const std::exception&) {
+            // gone meanwhile
+        }
+    }
+    for (const auto& [pid, parent] : parents) {
+        pid_t up = pid;
+        while (up > 1 && up != root_) up = parents.contains(up) ? parents[up] : 0;
+        if (up != root_) continue;
+        try {
+            const std::string status = readText("/proc/" + std::to_string(pid) + "/status");
+            const size_t at = status.find("\nVmHWM:");
+            if (at != std::string::npos)
+                peaks_[pid] = std::max(peaks_[pid], std::atol(status.c_str() + at + 7));
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+long TreePeak::kb() const {
+    long sum = 0;
+    for (const auto& [pid, peak] : peaks_) sum += peak;
+    return sum;
 }
 
 long Process::cpuTicks() const {

@@ -66,6 +66,20 @@ class Process {
     std::optional<int> status_;
 };
 
+// The peak resident memory of a process and every process below it (helpers it starts), in kB:
+// the sum of each one's own peak (VmHWM) as last seen, so never less than the tree's true peak as
+// long as each helper is seen once. Call sample() often while the tree runs.
+class TreePeak {
+  public:
+    explicit TreePeak(pid_t root) : root_(root) {}
+    void sample();
+    long kb() const;
+
+  private:
+    pid_t root_;
+    std::map<pid_t, long> peaks_;
+};
+
 struct RunResult {
     int status;
     std::string out;

@@ -21,12 +21,14 @@
 #include "pack/pack.h"
 #include "pindle_settings.h"
 #include "support/temp_dir.h"
+#include "support/wait.h"
 #include "tools/tool_fixture.h"
 
 namespace pack_test {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 // The sound `name` as Pindle plays it: outer entry, inner archive, NAME.ogg.
 std::string soundOf(const std::string& soundsDat, const std::string& name) {
@@ -317,6 +319,49 @@ TEST_F(Build, IgnoresWhatItCannotUseAndKeepsTheDefault) {
         EXPECT_TRUE(hasLine(r.out, line)) << "no line \"" << line << "\" in\n" << r.out;
     EXPECT_EQ(soundOf(data("sounds.dat"), "d"), vantor::readFile(dir / "defaults/sounds/d.ogg"));
     EXPECT_EQ(snapshot(dir / "data/own"), own);
+}
+
+// Files made to exhaust a decoder, as a parent may take them from the web: each is refused or
+// converted quickly, with one line, and the whole build (helpers included) stays small.
+TEST_F(Build, DecoderBombsCostLittle) {
+    pindle_test::makePictureBombs(dir / "data/own/pictures");
+    // 119 s at 384 kHz: 183 MB of samples once decoded.
+    runChecked(
+        {"sox", "-n", "-r", "384000", "-c", "1", "-b", "16", sounds("a.flac"), "trim", "0", "119"});
+
+    pindle_test::Process pack(
+        ProcessOptions{{PINDLE_PACK_BIN, "build", dir / "defaults", dir / "data"}});
+    pindle_test::TreePeak peak(pack.pid());
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(pindle_test::waitUntil(
+        [&] {
+            peak.sample();
+            return !pack.running();
+        },
+        30s, 5ms))
+        << pack.err();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(pack.status(), 0) << pack.err();
+    const std::string out = pack.out();
+    for (const char* line :
+         {"apple.gif: ignored, it claims 65535×65535 pixels, more than any photo",
+          "butterfly.png: the picture for b (butterfly)",
+          "dog.png: ignored, decoding it takes more than 512 MiB of memory; save a smaller copy",
+          "cow.svg: ",
+          "a.flac: ignored, longer than 15 seconds, the most Pindle reads at 384000 Hz"})
+        EXPECT_TRUE(hasLine(out, line)) << "no line \"" << line << "\" in\n" << out;
+    for (const char* file : {"apple.gif", "butterfly.png", "dog.png", "cow.svg", "a.flac"}) {
+        size_t n = 0;
+        for (const std::string& l : lines(out + pack.err())) n += l.find(file) != std::string::npos;
+        EXPECT_EQ(n, 1u) << file << " in\n" << out << pack.err();
+    }
+    // Each file takes well under a second on an idle machine (bench/RESULTS.md); this only
+    // catches a decoder left to run.
+    EXPECT_LT(took, pindle_test::hangBound(20s));
+    // A sanitized build runs its helper without the memory limit.
+    if (!pindle_test::kSanitized) {
+        EXPECT_LT(peak.kb(), 600 * 1024) << "kB at peak";
+    }
 }
 
 // A sounds.dat a parent put into the data folder themselves is theirs: it is not replaced.
