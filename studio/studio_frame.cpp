@@ -486,7 +486,7 @@ void StudioFrame::offerPicture(long i, const std::string& file) {
         say("This is how Pindle will show " + row.word + ". Keep it?");
     } catch (const std::exception& e) {
         const std::string name = file.substr(file.rfind('/') + 1);
-        say(name + ": " + e.what());
+        fail(name + ": " + e.what());
     }
 }
 

@@ -238,6 +238,7 @@ TEST_F(StudioTest, PictureChosenForCowShowsInPindleStartedFromStudio) {
 TEST_F(StudioTest, DecoderBombsNeitherStopNorSwellStudio) {
     fs::create_directories(data / "own" / "pictures");
     makePictureBombs(data / "own" / "pictures");
+    fs::create_directories(work / "offered");
     makePictureBombs(work / "offered");
     std::atomic<bool> started = false, done = false;
     std::optional<TreePeak> peak;
