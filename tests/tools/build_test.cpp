@@ -364,6 +364,30 @@ TEST_F(Build, DecoderBombsCostLittle) {
     }
 }
 
+// An SVG of 1.5 kB that blurs the whole picture 100,000 times: minutes of CPU time, little memory.
+// The helper's CPU-time limit ends it, and the build goes on.
+TEST_F(Build, ADecoderThatRunsOnIsStoppedByItsTimeLimit) {
+    std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+        "width='960' height='960'><defs><filter id='f'><feGaussianBlur stdDeviation='30'/>"
+        "</filter><rect id='l0' width='960' height='960' fill='red' filter='url(#f)'/>";
+    for (int level = 1; level <= 5; ++level) {
+        svg += "<g id='l" + std::to_string(level) + "'>";
+        for (int i = 0; i < 10; ++i)
+            svg += "<use xlink:href='#l" + std::to_string(level - 1) + "'/>";
+        svg += "</g>";
+    }
+    pindle_test::writeText(pictures("cow.svg"), svg + "</defs><use xlink:href='#l5'/></svg>");
+    record(sounds("a.wav"), 660);  // converted after it, by a new helper
+
+    const RunResult r =
+        run(ProcessOptions{{PINDLE_PACK_BIN, "build", dir / "defaults", dir / "data"}}, 120s);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(hasLine(r.out, "cow.svg: ignored, decoding it takes longer than 10 seconds"))
+        << r.out;
+    EXPECT_TRUE(hasLine(r.out, "a.wav: the letter a")) << r.out;
+}
+
 // A sounds.dat a parent put into the data folder themselves is theirs: it is not replaced.
 TEST_F(Build, NeverReplacesADataFileItDidNotMake) {
     pindle_test::writeText(data("sounds.dat"), "a parent's own sounds.dat");
