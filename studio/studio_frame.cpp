@@ -2,7 +2,6 @@
 
 #include <wx/dnd.h>
 #include <wx/filedlg.h>
-#include <wx/mstream.h>
 #include <wx/utils.h>
 
 #include <cstdio>
