@@ -199,6 +199,38 @@ bool XConnection::maximised(Window w) const {
     return has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
 }
 
+Box XConnection::frame(Window w) const {
+    Box b = area(w);
+    // left, right, top, bottom
+    std::vector<unsigned long> e = longsProperty(get(), w, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    if (e.size() != 4) return b;
+    return Box{b.left - static_cast<int>(e[0]), b.top - static_cast<int>(e[2]),
+               b.right + static_cast<int>(e[1]), b.bottom + static_cast<int>(e[3])};
+}
+
+bool XConnection::keyboardHeld() const {
+    const int status =
+        XGrabKeyboard(get(), root(), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (status != GrabSuccess) return true;
+    XUngrabKeyboard(get(), CurrentTime);
+    XSync(get(), False);
+    return false;
+}
+
+KeyboardHolder::KeyboardHolder() {
+    const int status =
+        XGrabKeyboard(x_.get(), x_.root(), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (status != GrabSuccess)
+        throw std::runtime_error("cannot grab the keyboard (status " + std::to_string(status) +
+                                 ")");
+    XSync(x_.get(), False);
+}
+
+KeyboardHolder::~KeyboardHolder() {
+    XUngrabKeyboard(x_.get(), CurrentTime);
+    XSync(x_.get(), False);
+}
+
 Window XConnection::activeWindow() const {
     std::vector<unsigned long> a = longsProperty(get(), root(), "_NET_ACTIVE_WINDOW", XA_WINDOW);
     return a.empty() ? 0 : a.front();
