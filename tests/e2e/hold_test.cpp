@@ -70,15 +70,20 @@ TEST_F(HoldTest, DesktopShortcutsAndTheCloseButtonStayInPindleUntilEscape) {
     XConnection x;
     ASSERT_TRUE(waitUntil([&] { return x.keyboardHeld(); }, 10s)) << "nobody holds the keyboard";
 
-    pressKey("alt+F4");
-    expectStayed("Alt+F4");
-    EXPECT_TRUE(app->waitForFile("f4.ogg")) << "F4 was not answered; " << app->process().err();
-    pressKey("alt+Tab");
-    expectStayed("Alt+Tab");
-    EXPECT_TRUE(app->waitForFile("tab.ogg")) << "Tab was not answered; " << app->process().err();
-    pressKey("super+d");
-    expectStayed("Super+d");
-    EXPECT_TRUE(app->waitForFile("d.ogg")) << "D was not answered; " << app->process().err();
+    // openbox's default bindings for each (close, next window, show the desktop, the window menu,
+    // the desktop to the left, desktop 1), and the sound of the key that Pindle answers.
+    const std::pair<const char*, const char*> shortcuts[] = {
+        {"alt+F4", "f4.ogg"},       {"alt+Tab", "tab.ogg"},        {"super+d", "d.ogg"},
+        {"alt+space", "space.ogg"}, {"ctrl+alt+Left", "left.ogg"}, {"super+F1", "f1.ogg"},
+    };
+    for (auto [keys, sound] : shortcuts) {
+        pressKey(keys);
+        expectStayed(keys);
+        EXPECT_TRUE(app->waitForFile(sound))
+            << keys << " was not answered; " << app->process().err();
+    }
+    for (const char* modifier : {"alt.ogg", "windows.ogg", "control.ogg"})
+        EXPECT_TRUE(fs::exists(app->resourceFile(modifier))) << modifier;
 
     // The close button: the last one on the right of openbox's title bar.
     const Box frame = x.frame(w), area = x.area(w);
