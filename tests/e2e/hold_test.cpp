@@ -150,5 +150,25 @@ TEST_F(HoldTest, WhileAnotherProgramHoldsTheKeyboardItRunsSaysSoOnceAndTakesItLa
     EXPECT_EQ(*status, 0) << describeStatus(*status);
 }
 
+// Hidden (minimised by another program: the X server ends a grab whose window is unmapped) and
+// shown again: Pindle holds the keyboard again.
+TEST_F(HoldTest, ShownAgainItHoldsTheKeyboardAgain) {
+    app = std::make_unique<PindleApp>(work.path());
+    w = app->waitForWindow();
+    ASSERT_NE(w, 0u);
+    XConnection x;
+    ASSERT_TRUE(waitUntil([&] { return x.keyboardHeld(); }, 10s, 250ms));
+    runChecked({"xdotool", "windowminimize", "--sync", std::to_string(w)});
+    EXPECT_TRUE(waitUntil([&] { return !x.keyboardHeld(); }, 10s, 250ms))
+        << "the keyboard stayed held while the window was hidden";
+    runChecked({"xdotool", "windowactivate", "--sync", std::to_string(w)});
+    EXPECT_TRUE(waitUntil([&] { return x.keyboardHeld(); }, 10s, 250ms))
+        << "shown again, the window did not take the keyboard back";
+    pressKey("alt+F4");
+    expectStayed("Alt+F4");
+    pressKey("Escape");
+    EXPECT_TRUE(app->waitForExit(10s));
+}
+
 }  // namespace
 }  // namespace pindle_test
