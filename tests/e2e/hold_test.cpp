@@ -68,7 +68,8 @@ TEST_F(HoldTest, DesktopShortcutsAndTheCloseButtonStayInPindleUntilEscape) {
     w = app->waitForWindow();
     ASSERT_NE(w, 0u);
     XConnection x;
-    ASSERT_TRUE(waitUntil([&] { return x.keyboardHeld(); }, 10s)) << "nobody holds the keyboard";
+    ASSERT_TRUE(waitUntil([&] { return x.keyboardHeld(); }, 10s, 100ms))
+        << "nobody holds the keyboard";
 
     // openbox's default bindings for each (close, next window, show the desktop, the window menu,
     // the desktop to the left, desktop 1), and the sound of the key that Pindle answers.
@@ -136,9 +137,12 @@ TEST_F(HoldTest, WhileAnotherProgramHoldsTheKeyboardItRunsSaysSoOnceAndTakesItLa
     EXPECT_EQ(app->process().err(), line);
 
     other.reset();
+    const auto freed = std::chrono::steady_clock::now();
     XConnection x;
-    EXPECT_TRUE(waitUntil([&] { return x.keyboardHeld(); }, 10s))
+    // Every look grabs the keyboard for a moment; not too often, or Pindle's tries meet them.
+    EXPECT_TRUE(waitUntil([&] { return x.keyboardHeld(); }, 10s, 100ms))
         << "Pindle did not take the keyboard once it was free";
+    std::cout << "[ measured ] held " << msSince(freed) << " ms after the other program let go\n";
     pressKey("alt+F4");
     expectStayed("Alt+F4");
     EXPECT_TRUE(app->waitForFile("f4.ogg")) << app->process().err();
