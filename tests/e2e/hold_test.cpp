@@ -92,12 +92,18 @@ TEST_F(HoldTest, DesktopShortcutsAndTheCloseButtonStayInPindleUntilEscape) {
     ASSERT_GT(titleHeight, 4) << "no title bar: frame " << toString(frame);
     const int bx = frame.right - titleHeight / 2, by = frame.top + titleHeight / 2;
     runChecked({"xdotool", "mousemove", std::to_string(bx), std::to_string(by), "click", "1"});
+    EXPECT_TRUE(x.pointerHidden()) << "the pointer shows over the title bar";
     expectStayed("a click on the close button at " + std::to_string(bx) + "," + std::to_string(by));
+
+    runChecked({"xdotool", "mousemove", std::to_string(area.left + area.width() / 2),
+                std::to_string(area.top + area.height() / 2)});
+    EXPECT_TRUE(x.pointerHidden()) << "the pointer shows over the window";
 
     pressKey("Escape");
     std::optional<int> status = app->waitForExit(10s);
     ASSERT_TRUE(status) << "still running after Escape";
     EXPECT_EQ(*status, 0) << describeStatus(*status) << "; stderr: " << app->process().err();
+    EXPECT_FALSE(x.pointerHidden()) << "the pointer stayed hidden after Pindle ended";
     EXPECT_EQ(app->process().err().find("cannot hold"), std::string::npos) << app->process().err();
 
     // The desktop's keys are its own again: Alt+Tab goes from one of the other windows to the

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -215,6 +216,15 @@ bool XConnection::keyboardHeld() const {
     XUngrabKeyboard(get(), CurrentTime);
     XSync(get(), False);
     return false;
+}
+
+bool XConnection::pointerHidden() const {
+    std::unique_ptr<XFixesCursorImage, decltype(&XFree)> c(XFixesGetCursorImage(get()), &XFree);
+    if (!c) throw std::runtime_error("the X server gives no cursor image");
+    const unsigned long n = static_cast<unsigned long>(c->width) * c->height;
+    // ARGB in the low 32 bits of each long.
+    return std::all_of(c->pixels, c->pixels + n,
+                       [](unsigned long p) { return (p >> 24 & 0xff) == 0; });
 }
 
 KeyboardHolder::KeyboardHolder() {

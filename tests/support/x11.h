@@ -77,6 +77,8 @@ class XConnection {
     Box frame(Window w) const;
     // Whether a program holds the keyboard now: a grab of it from here is refused.
     bool keyboardHeld() const;
+    // Whether the pointer, where it is now, shows nothing: every pixel of its image transparent.
+    bool pointerHidden() const;
 
   private:
     std::unique_ptr<_XDisplay, DisplayCloser> d_;
