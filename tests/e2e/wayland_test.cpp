@@ -106,7 +106,8 @@ TEST(Wayland, SwaysCloseBindingsReachPindleAndEscapeEndsIt) {
         << "; stderr: " << app.process().err();
     ASSERT_TRUE(app.process().running()) << app.process().err();
 
-    // sway's kill binding, then Alt+F4 (also bound to kill), then a letter.
+    // sway's kill binding, then Alt+F4 (also bound to kill), then a letter. wtype's -M only sets
+    // the modifiers' state, without a key event of their own, so Pindle answers Q and F4 alone.
     sway.type({"-M",  "logo", "-M",  "shift", "-k", "q",  "-m",  "shift", "-m",  "logo", "-s",
                "500", "-M",   "alt", "-k",    "F4", "-m", "alt", "-s",    "500", "-k",   "a"});
     EXPECT_TRUE(app.waitForFile("a.ogg")) << "A was not answered; " << app.process().err();
