@@ -209,12 +209,23 @@ Box XConnection::frame(Window w) const {
                b.right + static_cast<int>(e[1]), b.bottom + static_cast<int>(e[3])};
 }
 
+namespace {
+
+// An active grab of the whole keyboard, as a screen locker takes it; GrabSuccess or why not.
+int grabKeyboard(const XConnection& x) {
+    return XGrabKeyboard(x.get(), x.root(), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+}
+
+void ungrabKeyboard(const XConnection& x) {
+    XUngrabKeyboard(x.get(), CurrentTime);
+    XSync(x.get(), False);
+}
+
+}  // namespace
+
 bool XConnection::keyboardHeld() const {
-    const int status =
-        XGrabKeyboard(get(), root(), False, GrabModeAsync, GrabModeAsync, CurrentTime);
-    if (status != GrabSuccess) return true;
-    XUngrabKeyboard(get(), CurrentTime);
-    XSync(get(), False);
+    if (grabKeyboard(*this) != GrabSuccess) return true;
+    ungrabKeyboard(*this);
     return false;
 }
 
@@ -228,18 +239,13 @@ bool XConnection::pointerHidden() const {
 }
 
 KeyboardHolder::KeyboardHolder() {
-    const int status =
-        XGrabKeyboard(x_.get(), x_.root(), False, GrabModeAsync, GrabModeAsync, CurrentTime);
-    if (status != GrabSuccess)
+    if (const int status = grabKeyboard(x_); status != GrabSuccess)
         throw std::runtime_error("cannot grab the keyboard (status " + std::to_string(status) +
                                  ")");
     XSync(x_.get(), False);
 }
 
-KeyboardHolder::~KeyboardHolder() {
-    XUngrabKeyboard(x_.get(), CurrentTime);
-    XSync(x_.get(), False);
-}
+KeyboardHolder::~KeyboardHolder() { ungrabKeyboard(x_); }
 
 Window XConnection::activeWindow() const {
     std::vector<unsigned long> a = longsProperty(get(), root(), "_NET_ACTIVE_WINDOW", XA_WINDOW);
