@@ -1,10 +1,17 @@
 #include "startup/mywin.h"
 
+#include <iostream>
+
 #include "media/picture_cache.h"
+#include "startup/hold.h"
 
 namespace vantor {
 
-void Mywin::closeme(wxEvent&) { Destroy(); }
+void Mywin::closeme(wxEvent&) {
+    // The desktop gets its keys back before the window goes, not when the process ends.
+    if (hold) hold->release();
+    Destroy();
+}
 
 Mywin::Mywin(wxWindow* parent, const wxString& title)
     : wxFrame(parent, wxID_ANY, title, wxDefaultPosition, wxSize(350, 250)) {
@@ -27,6 +34,7 @@ Mywin::Mywin(wxWindow* parent, const wxString& title)
     panel->Bind(wxEVT_KEY_DOWN, &Mywin::onKeyPress, this);
     showpanel(panel);
     Maximize();
+    hold = std::make_unique<InputHold>(*this, std::cerr);
 }
 
 Mywin::~Mywin() = default;
