@@ -23,6 +23,11 @@ class Mywin : public wxFrame {
     wxStaticBitmap* imageCtrl;
     // Pictures already shown, ready for the next press of their letter; they go with the window.
     std::unique_ptr<PictureCache> shownPictures;
+    // Until the first picture replaces it, the black square follows the panel's size.
+    bool squareShown = true;
+
+  private:
+    void onPanelSize(wxSizeEvent& event);
 };
 
 }  // namespace vantor
