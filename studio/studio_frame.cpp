@@ -246,7 +246,8 @@ StudioFrame::StudioFrame(const studio::Places& places)
     status_->SetLabel("");
     microphoneNote_->SetLabel("");
     preview_->SetBitmap(onWhite(previewPicture_, smallestPreviewSide));
-    SetMinClientSize(root->GetSizer()->CalcMin());
+    minClientSize_ = root->GetSizer()->CalcMin();
+    SetMinClientSize(minClientSize_);
     // As large as it likes, but inside the screen it opens on (a 1366x768 laptop is smaller).
     const int screen = wxDisplay::GetFromWindow(this);
     const wxRect room = wxDisplay(screen == wxNOT_FOUND ? 0u : unsigned(screen)).GetClientArea();
@@ -375,6 +376,12 @@ void StudioFrame::fitLayout(bool relayout) {
     const int fitting = std::clamp(side + spare, smallestPreviewSide, previewSide);
     if (fitting != side) preview_->SetBitmap(onWhite(previewPicture_, fitting));
     if (relayout || fitting != side) root_->Layout();
+    // The least height is measured here, the preview at its smallest: the controls are only
+    // their real size once the window shows, and the texts' lines depend on the width. The
+    // least width stays the one measured without the texts, which wrap to whatever is left.
+    const wxSize least(minClientSize_.x,
+                       root_->GetSizer()->CalcMin().y - (fitting - smallestPreviewSide));
+    if (GetMinClientSize() != least) SetMinClientSize(least);
 }
 
 void StudioFrame::fail(const wxString& status) {

@@ -118,4 +118,5 @@ class StudioFrame : public wxFrame {
     wxString statusText_, microphoneText_;
     int wrapWidth_ = 0;  // what they are wrapped to; 0: not yet
     wxSize fittedSize_;
+    wxSize minClientSize_;  // every control and the texts' reserved lines, at their smallest
 };

@@ -259,6 +259,26 @@ struct StudioScreen {
 };
 void PrintTo(const StudioScreen& s, std::ostream* os) { *os << s.name; }
 
+// The lowest block of text right of `left`: rows with marks on the panel's colour, up to a gap as
+// high as a line's spacing.
+Box lastTextLines(const Image& shot, int left) {
+    const Rgb panel = shot.at(shot.width - 1, shot.height - 1);
+    const Box column{left, 0, shot.width - 1, shot.height - 1};
+    Box block;
+    for (int y = shot.height - 1, gap = 0; y >= 0 && gap < 6; --y) {
+        const Box row = boundsNot(shot, panel, Box{column.left, y, column.right, y});
+        if (row.empty()) {
+            gap += block.empty() ? 0 : 1;
+            continue;
+        }
+        gap = 0;
+        block = block.empty() ? row
+                              : Box{std::min(block.left, row.left), y,
+                                    std::max(block.right, row.right), block.bottom};
+    }
+    return block;
+}
+
 class StudioScreens : public StudioTest, public testing::WithParamInterface<StudioScreen> {};
 
 // On a laptop's screen the whole window fits, and its last line, the status, shows whole: here
@@ -307,6 +327,23 @@ TEST_P(StudioScreens, WindowAndStatusFitTheScreen) {
     ASSERT_GT(text.width(), 300) << "no status text came";
     EXPECT_LE(text.bottom, heard.height - 1 - 8) << "the status is cut at the bottom";
     EXPECT_LE(text.right, heard.width - 1 - 8) << "the status is cut at the right";
+
+    // Made as small as the window manager lets it, the window still shows the same text whole.
+    // Where the status begins: the left end of the changes in its last line (the list's selection
+    // may have changed too, further left and higher up).
+    const int left = boundsWhere(heard, Box{0, text.bottom - 4, heard.width - 1, text.bottom},
+                                 [&](Rgb p, int x, int y) { return !(listening.at(x, y) == p); })
+                         .left;
+    const Box status = lastTextLines(heard, left);
+    runTool({"xdotool", "windowsize", std::to_string(window), "200", "200"});
+    const Image least = grabWhen(x, window, [&](const Image& i) { return i.width < heard.width; });
+    KeepOnFailure keepLeast{least, std::string("studio-least-") + screenSize.name};
+    std::cout << "[ measured ] " << screenSize.name << ": least size " << least.width << "x"
+              << least.height << "\n";
+    const Box leastStatus = lastTextLines(least, left);
+    EXPECT_EQ(leastStatus.width(), status.width()) << toString(leastStatus);
+    EXPECT_EQ(leastStatus.height(), status.height()) << toString(leastStatus);
+    EXPECT_LE(leastStatus.bottom, least.height - 1 - 8) << "the status is cut at the bottom";
     studio->kill();  // before its display goes
 }
 
