@@ -38,6 +38,10 @@ class StudioFrame : public wxFrame {
     void showSelection();
     void say(const wxString& status);
     void fail(const wxString& status);
+    void showPreview(const wxImage& picture);
+    void wrap(wxStaticText* text, const wxString& label);
+    void fitLayout(bool relayout);
+    void onRootSize(wxSizeEvent& event);
 
     void onSelect(wxListEvent& event);
     void onActivate(wxListEvent& event);
@@ -88,6 +92,7 @@ class StudioFrame : public wxFrame {
     std::thread build_;
     bool building_ = false;
 
+    wxPanel* root_;
     wxListCtrl* list_;
     wxImageList images_;
     std::map<std::string, int> thumbs_;  // a word's picture in images_
@@ -99,6 +104,7 @@ class StudioFrame : public wxFrame {
     wxButton* defaultSound_;
     wxGauge* meter_;
     wxStaticBitmap* preview_;
+    wxImage previewPicture_;  // drawn again when the window's size changes the preview's
     wxButton* choosePicture_;
     wxButton* defaultPicture_;
     wxButton* keepPicture_;
@@ -108,4 +114,9 @@ class StudioFrame : public wxFrame {
     wxGauge* progress_;
     wxStaticText* status_;
     wxStaticText* microphoneNote_;
+    // As said, before wrapping to the window's width.
+    wxString statusText_, microphoneText_;
+    int wrapWidth_ = 0;  // what they are wrapped to; 0: not yet
+    wxSize fittedSize_;
+    wxSize minClientSize_;  // every control and the texts' reserved lines, at their smallest
 };

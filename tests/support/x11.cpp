@@ -143,6 +143,11 @@ XConnection::XConnection() {
     XSetErrorHandler(ignoreErrors);
 }
 
+XConnection::XConnection(const std::string& display) : d_(XOpenDisplay(display.c_str())) {
+    if (!d_) throw std::runtime_error("cannot open display " + display);
+    XSetErrorHandler(ignoreErrors);
+}
+
 std::string XConnection::title(Window w) const {
     Display* d = get();
     Atom actualType;

@@ -50,6 +50,8 @@ class XConnection {
   public:
     // Opens $DISPLAY; throws with a hint at tests/support/with-display when there is none.
     XConnection();
+    // Opens that display (":N"); throws when it does not answer.
+    explicit XConnection(const std::string& display);
 
     _XDisplay* get() const { return d_.get(); }
     Window root() const;

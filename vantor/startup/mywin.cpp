@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "media/picture.h"
 #include "media/picture_cache.h"
 #include "startup/hold.h"
 
@@ -32,12 +33,22 @@ Mywin::Mywin(wxWindow* parent, const wxString& title)
     vbox->Add(hbox1, 0, 0, 0);
     panel->SetSizer(vbox);
     panel->Bind(wxEVT_KEY_DOWN, &Mywin::onKeyPress, this);
+    // The square is made before the window knows its screen; it gets its size once maximised.
+    panel->Bind(wxEVT_SIZE, &Mywin::onPanelSize, this);
     showpanel(panel);
     Maximize();
     hold = std::make_unique<InputHold>(*this, std::cerr);
 }
 
 Mywin::~Mywin() = default;
+
+void Mywin::onPanelSize(wxSizeEvent& event) {
+    event.Skip();  // the panel's own layout follows
+    if (!squareShown) return;
+    const auto [side, same] = shownSize(PhotoMaxSize, PhotoMaxSize, pictureBox(*this));
+    if (imageCtrl->GetBitmap().GetWidth() == side) return;
+    imageCtrl->SetBitmap(wxBitmap(wxImage(side, same, true)));
+}
 
 void Mywin::showpanel(wxPanel* panel) {
     panel->Show();

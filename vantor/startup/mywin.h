@@ -27,6 +27,11 @@ class Mywin : public wxFrame {
     // The keyboard and the pointer, kept here while the window is shown so that a child's keys
     // reach it instead of the desktop's shortcuts.
     std::unique_ptr<InputHold> hold;
+    // Until the first picture replaces it, the black square follows the panel's size.
+    bool squareShown = true;
+
+  private:
+    void onPanelSize(wxSizeEvent& event);
 };
 
 }  // namespace vantor
