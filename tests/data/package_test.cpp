@@ -11,6 +11,7 @@
 #include <string>
 
 #include "data/installed.h"
+#include "support/keys.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
@@ -137,7 +138,7 @@ class InstalledPackage : public ::testing::Test {
     }
 };
 
-TEST_F(InstalledPackage, StartsOnAFreshHomeHasManualPagesAndPurgesEveryFile) {
+TEST_F(InstalledPackage, StartsPindleAndStudioOnAFreshHomeReadsItsManualAndPurgesEveryFile) {
     pindle_test::XConnection x;
     ASSERT_TRUE(x.hasWindowManager()) << "run under with-display";
     const pindle_test::RunResult installed = apt({"install", thePackage().string()});
@@ -170,27 +171,46 @@ TEST_F(InstalledPackage, StartsOnAFreshHomeHasManualPagesAndPurgesEveryFile) {
 
     // `pindle` as a parent types it, in a home that has never seen Pindle.
     pindle_test::TempDir home("pindle-fresh-home");
-    pindle_test::Process pindle({{"pindle"},
-                                 home.str(),
-                                 {{"HOME", home.str()},
-                                  {"XDG_DATA_HOME", std::nullopt},
-                                  {"XDG_CACHE_HOME", std::nullopt},
-                                  {"PINDLE_DATA_DIR", std::nullopt},
-                                  {"SDL_AUDIODRIVER", "dummy"}}});
-    pindle_test::Window w = 0;
-    pindle_test::waitUntil(
-        [&] { return (w = x.findWindow("Pindle. By Quorvane.")) != 0 || !pindle.running(); },
-        std::chrono::seconds(120), std::chrono::milliseconds(50));
-    ASSERT_NE(w, 0u) << pindle.err();
-    x.requestClose(w);
-    const std::optional<int> status = pindle.wait(std::chrono::seconds(30));
-    ASSERT_TRUE(status);
-    EXPECT_EQ(*status, 0) << pindle.err();
+    const pindle_test::Env env{{"HOME", home.str()},
+                               {"XDG_DATA_HOME", std::nullopt},
+                               {"XDG_CACHE_HOME", std::nullopt},
+                               {"PINDLE_DATA_DIR", std::nullopt},
+                               {"SDL_AUDIODRIVER", "dummy"}};
+    const auto windowOf = [&](pindle_test::Process& p, const std::string& title) {
+        pindle_test::Window w = 0;
+        pindle_test::waitUntil([&] { return (w = x.findWindow(title)) != 0 || !p.running(); },
+                               std::chrono::seconds(120), std::chrono::milliseconds(50));
+        return w;
+    };
+    const auto closeAndWait = [&](pindle_test::Process& p, pindle_test::Window w) {
+        x.requestClose(w);
+        const std::optional<int> status = p.wait(std::chrono::seconds(30));
+        ASSERT_TRUE(status);
+        EXPECT_EQ(*status, 0) << p.err();
+    };
+    {
+        pindle_test::Process pindle({{"pindle"}, home.str(), env});
+        const pindle_test::Window w = windowOf(pindle, "Pindle. By Quorvane.");
+        ASSERT_NE(w, 0u) << pindle.err();
+        closeAndWait(pindle, w);
+    }
     EXPECT_TRUE(fs::is_regular_file(home / ".local/share/pindle/sounds.dat"));
     EXPECT_TRUE(fs::is_regular_file(home / ".local/share/pindle/imgs.dat"));
 
-    const pindle_test::RunResult help = pindle_test::run({{"pindle-studio", "--help"}});
-    EXPECT_EQ(help.status, 0) << help.err;
+    // Pindle Studio's Start Pindle finds the program in its private folder.
+    {
+        pindle_test::Process studio({{"pindle-studio"}, home.str(), env});
+        const pindle_test::Window s = windowOf(studio, "Pindle Studio");
+        ASSERT_NE(s, 0u) << studio.err();
+        pindle_test::runChecked({"xdotool", "windowactivate", "--sync", std::to_string(s)});
+        pindle_test::pressKey("alt+s");
+        const pindle_test::Window w = windowOf(studio, "Pindle. By Quorvane.");
+        ASSERT_NE(w, 0u) << studio.err();
+        x.requestClose(w);
+        EXPECT_TRUE(pindle_test::waitUntil(
+            [&] { return x.findWindow("Pindle. By Quorvane.") == 0; }, std::chrono::seconds(30)));
+        closeAndWait(studio, s);
+    }
 
     const std::vector<std::string> files =
         pindle_test::lines(pindle_test::runChecked({"dpkg", "-L", "pindle"}));
