@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "convert/convert.h"
+#include "data/escape.h"
 #include "data/files.h"
 #include "data/layout.h"
 #include "pack/build.h"
@@ -83,7 +84,7 @@ class PictureDrop : public wxFileDropTarget {
     bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& files) override {
         const long row = frame_->rowAt(wxPoint(x, y));
         if (row < 0 || files.empty()) return false;
-        frame_->offerPicture(row, files[0].ToStdString());
+        frame_->offerPicture(row, std::string(files[0].fn_str()));
         return true;
     }
 
@@ -174,14 +175,14 @@ StudioFrame::StudioFrame(const studio::Places& places)
     try {
         output_.emplace();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "pindle-studio: %s\n", e.what());
+        std::fprintf(stderr, "pindle-studio: %s\n", vantor::escaped(e.what()).c_str());
         play_->Disable();
     }
     try {
         // Opened once to see that there is one; each take opens it again.
         vantor::Microphone probe;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "pindle-studio: %s\n", e.what());
+        std::fprintf(stderr, "pindle-studio: %s\n", vantor::escaped(e.what()).c_str());
         record_->Disable();
         microphoneText_ =
             "No microphone found, so recording is off. Plug one in and start Pindle Studio "
@@ -321,8 +322,8 @@ void StudioFrame::showSelection() {
     fitLayout(true);
 }
 
-void StudioFrame::say(const wxString& status) {
-    statusText_ = status;
+void StudioFrame::say(const std::string& status) {
+    statusText_ = wxString::FromUTF8(vantor::escaped(status));
     const int before = status_->GetBestSize().y;
     wrap(status_, statusText_);
     fitLayout(status_->GetBestSize().y != before);
@@ -334,7 +335,8 @@ void StudioFrame::showPreview(const wxImage& picture) {
 }
 
 void StudioFrame::wrap(wxStaticText* text, const wxString& label) {
-    text->SetLabel(label);
+    // As text, not as a label: an "&" in a file's name stays visible.
+    text->SetLabelText(label);
     if (wrapWidth_ > 0) text->Wrap(wrapWidth_);
 }
 
@@ -371,8 +373,8 @@ void StudioFrame::fitLayout(bool relayout) {
     if (GetMinClientSize() != least) SetMinClientSize(least);
 }
 
-void StudioFrame::fail(const wxString& status) {
-    std::fprintf(stderr, "pindle-studio: %s\n", status.utf8_str().data());
+void StudioFrame::fail(const std::string& status) {
+    std::fprintf(stderr, "pindle-studio: %s\n", vantor::escaped(status).c_str());
     say(status);
 }
 
@@ -443,8 +445,7 @@ void StudioFrame::startRecording() {
     timer_.Start(listenMs);
     record_->SetLabel("Stop (space)");
     for (wxButton* b : {play_, next_, defaultSound_, apply_, startPindle_}) b->Disable();
-    say(wxString::FromUTF8("Listening… say \"") + rows_[i].say +
-        "\". It stops by itself when you stop speaking.");
+    say("Listening… say \"" + rows_[i].say + "\". It stops by itself when you stop speaking.");
 }
 
 void StudioFrame::onTimer(wxTimerEvent&) {
@@ -488,7 +489,7 @@ void StudioFrame::endRecording() {
         say("Kept your \"" + row.say + "\" (" + seconds +
             " s). Play it, record it again, or press Next.");
     } catch (const pindle_convert::Rejected& r) {
-        say(wxString("Not kept: ") + r.what() + ". Press Record to try again.");
+        say(std::string("Not kept: ") + r.what() + ". Press Record to try again.");
     } catch (const std::exception& e) {
         fail(e.what());
     }
@@ -530,7 +531,8 @@ void StudioFrame::onChoosePicture(wxCommandEvent&) {
                         "All files|*",
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK) return;
-    offerPicture(i, dialog.GetPath().ToStdString());
+    // In the file system's bytes: a name that is not UTF-8 does not survive ToStdString.
+    offerPicture(i, std::string(dialog.GetPath().fn_str()));
 }
 
 void StudioFrame::offerPicture(long i, const std::string& file) {
@@ -610,17 +612,17 @@ void StudioFrame::apply(bool thenStart) {
     apply_->Disable();
     startPindle_->Disable();
     progress_->SetValue(0);
-    say(wxString::FromUTF8("Making Pindle's data files…"));
+    say("Making Pindle's data files…");
     build_ = std::thread([this, thenStart, defaults = places_.defaults, data = places_.data] {
         std::string error;
         try {
-            pindle_pack::buildDataFolder(
-                defaults, data, [this](double fraction, const std::string& step) {
-                    CallAfter([this, fraction, step] {
-                        progress_->SetValue(int(fraction * 100));
-                        say("Making Pindle's data files: " + step + wxString::FromUTF8("…"));
-                    });
-                });
+            pindle_pack::buildDataFolder(defaults, data,
+                                         [this](double fraction, const std::string& step) {
+                                             CallAfter([this, fraction, step] {
+                                                 progress_->SetValue(int(fraction * 100));
+                                                 say("Making Pindle's data files: " + step + "…");
+                                             });
+                                         });
         } catch (const std::exception& e) {
             error = e.what();
         }
@@ -648,7 +650,7 @@ void StudioFrame::startPindle() {
     const wxString program = places_.pindle;
     const wxChar* argv[] = {program.wc_str(), nullptr};
     if (wxExecute(argv, wxEXEC_ASYNC, nullptr, &env) <= 0)
-        fail("cannot start " + program);
+        fail("cannot start " + places_.pindle);
     else
         say("Pindle is running. Press Escape in it to come back.");
 }

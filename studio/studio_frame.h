@@ -36,8 +36,9 @@ class StudioFrame : public wxFrame {
     long selected() const;
     const vantor::Row* selectedRow() const;
     void showSelection();
-    void say(const wxString& status);
-    void fail(const wxString& status);
+    // `status` is UTF-8 and may name files: shown and printed escaped.
+    void say(const std::string& status);
+    void fail(const std::string& status);
     void showPreview(const wxImage& picture);
     void wrap(wxStaticText* text, const wxString& label);
     void fitLayout(bool relayout);

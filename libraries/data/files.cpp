@@ -148,14 +148,16 @@ std::string environment(const char* name) {
 }
 
 std::string homeFolder() {
+    // A relative HOME ("-x", "relhome") would follow the current folder around and reach commands
+    // as an option: it counts as unset, as a relative XDG folder does.
     std::string home = environment("HOME");
-    if (!home.empty()) return home;
+    if (home.starts_with('/')) return home;
     // Services and some session managers start programs without HOME.
     const passwd* user = ::getpwuid(::getuid());
-    if (user && user->pw_dir && *user->pw_dir) return user->pw_dir;
+    if (user && user->pw_dir && user->pw_dir[0] == '/') return user->pw_dir;
     throw std::runtime_error(
-        "cannot find the home folder: HOME is not set and the user database has no entry for "
-        "user " +
+        "cannot find the home folder: HOME is not set to a full path and the user database has "
+        "none for user " +
         std::to_string(::getuid()));
 }
 

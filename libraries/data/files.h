@@ -75,8 +75,8 @@ void makeFolder(const std::string& path);
 // The value of the environment variable, or "" when it is unset.
 std::string environment(const char* name);
 
-// $HOME, or the user database's home folder when HOME is unset or empty; throws when neither
-// knows it.
+// $HOME, or the user database's home folder when HOME is unset, empty or relative; throws when
+// neither gives a full path.
 std::string homeFolder();
 
 // "<what>: <strerror(errno)>", for the caller to throw.

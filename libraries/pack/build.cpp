@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "convert/convert.h"
+#include "data/escape.h"
 #include "data/files.h"
 #include "data/layout.h"
 #include "pack/own_files.h"
@@ -119,8 +120,9 @@ std::string buildDataFolder(const std::string& defaults, const std::string& data
     const std::string stateFile = inFolder(cache, "state");
     const std::string reportFile = inFolder(cache, "report");
     if (readOr(stateFile, "") == inputs + outputs()) {
+        // Escaped again: a report kept by an older pindle-pack may hold names as they were.
         const std::string report = readOr(reportFile, "");
-        if (!report.empty()) return report;
+        if (!report.empty()) return vantor::escaped(report, vantor::Newlines::Keep);
     }
 
     // sounds.dat and imgs.dat are ours to replace only when we made them (or make-default-data

@@ -11,6 +11,7 @@
 
 #include "convert/convert.h"
 #include "data/catalogue.h"
+#include "data/escape.h"
 #include "data/files.h"
 #include "data/key_tables.h"
 #include "data/layout.h"
@@ -195,8 +196,10 @@ void addFolder(const std::string& folder, std::optional<OwnKind> only, Converter
         const std::string ext = extensionOf(e.fileName);
         if (contains(soundExtensions, ext)) kind = OwnKind::Sound;
         if (contains(pictureExtensions, ext)) kind = OwnKind::Picture;
+        // A file's name is the parent's to choose: it may hold a newline or a terminal's escape.
+        auto say = [&](const std::string& line) { result.lines.push_back(vantor::escaped(line)); };
         auto ignore = [&](const std::string& why) {
-            result.lines.push_back(e.fileName + ": " + why);
+            say(e.fileName + ": " + why);
             ++result.ignored;
         };
         if (e.folder) {
@@ -218,7 +221,7 @@ void addFolder(const std::string& folder, std::optional<OwnKind> only, Converter
         }
         const Naming naming = nameOwnFile(e.fileName, *kind);
         if (!naming.name) {
-            result.lines.push_back(naming.note);
+            say(naming.note);
             ++result.ignored;
             continue;
         }
@@ -233,7 +236,7 @@ void addFolder(const std::string& folder, std::optional<OwnKind> only, Converter
             std::string bytes = converter.convert(e.path, *kind);
             (*kind == OwnKind::Sound ? result.sounds : result.pictures)[*naming.name] =
                 std::move(bytes);
-            result.lines.push_back(e.fileName + ": " + ownUse(*naming.name, *kind));
+            say(e.fileName + ": " + ownUse(*naming.name, *kind));
         } catch (const pindle_convert::Rejected& r) {
             seen.erase(*naming.name);
             ignore(std::string("ignored, ") + r.what() + "; " + fixFor(r, *kind));

@@ -2,6 +2,8 @@
 // says, the default set is the one that was made, and the entries pass desktop-file-validate.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -125,12 +127,17 @@ class Launcher : public ::testing::Test {
 
     void SetUp() override { ASSERT_TRUE(x.hasWindowManager()) << "run under with-display"; }
 
-    std::unique_ptr<pindle_test::Process> launch(const std::string& audioDriver) {
+    // `env` changes the launch's environment further; it starts in the scratch folder.
+    std::unique_ptr<pindle_test::Process> launch(const std::string& audioDriver,
+                                                 const pindle_test::Env& env = {}) {
         pindle_test::ProcessOptions options;
         options.argv = {(dir_->path() / "prefix" / BINDIR / "pindle").string()};
+        options.cwd = scratch.path();
         options.env = {{"PINDLE_DATA_DIR", data.string()},
                        {"SDL_AUDIODRIVER", audioDriver},
-                       {"XDG_CACHE_HOME", (scratch / "cache").string()}};
+                       {"XDG_CACHE_HOME", (scratch / "cache").string()},
+                       {"TMPDIR", tmp.string()}};
+        for (const auto& [name, value] : env) options.env[name] = value;
         return std::make_unique<pindle_test::Process>(options);
     }
 
@@ -146,6 +153,10 @@ class Launcher : public ::testing::Test {
     pindle_test::XConnection x;
     pindle_test::TempDir scratch{"pindle-launcher-run"};
     fs::path data = scratch / "data";
+    fs::path tmp = [this] {
+        fs::create_directory(scratch / "tmp");
+        return scratch / "tmp";
+    }();
 };
 pindle_test::TempDir* Launcher::dir_ = nullptr;
 
@@ -187,6 +198,63 @@ TEST_F(Launcher, ShowsWhyPindleCouldNotStartInADialog) {
     const std::optional<int> status = p->wait(std::chrono::seconds(30));
     ASSERT_TRUE(status) << "the launcher did not end when its dialog was closed";
     EXPECT_EQ(*status, 1);
+}
+
+// An environment a menu or a terminal may well give: a data folder or home that reads like an
+// option, a relative home. Pindle starts normally on a data folder that is a full path, and the
+// launcher leaves nothing in the temporary folder.
+TEST_F(Launcher, StartsWhateverTheEnvironmentLooksLike) {
+    const std::optional<std::string> unset;
+    const struct {
+        const char* label;
+        pindle_test::Env env;
+        fs::path data;  // where the data files are made
+    } cases[] = {
+        {"PINDLE_DATA_DIR=-n", {{"PINDLE_DATA_DIR", "-n"}}, scratch / "-n"},
+        {"HOME=-dash",
+         {{"PINDLE_DATA_DIR", unset},
+          {"HOME", "-dash"},
+          {"XDG_DATA_HOME", (scratch / "share").string()}},
+         scratch / "share/pindle"},
+        {"HOME=relhome",
+         {{"PINDLE_DATA_DIR", unset},
+          {"HOME", "relhome"},
+          {"XDG_DATA_HOME", (scratch / "share").string()}},
+         scratch / "share/pindle"},
+    };
+    for (const auto& c : cases) {
+        auto p = launch("dummy", c.env);
+        const pindle_test::Window w = waitForWindow(*p, "Pindle. By Quorvane.");
+        ASSERT_NE(w, 0u) << c.label << ": " << p->err();
+        x.requestClose(w);
+        const std::optional<int> status = p->wait(std::chrono::seconds(30));
+        ASSERT_TRUE(status) << c.label;
+        EXPECT_EQ(*status, 0) << c.label << ": " << p->err();
+        EXPECT_TRUE(fs::is_regular_file(c.data / "sounds.dat")) << c.label;
+        EXPECT_TRUE(fs::is_empty(tmp)) << c.label;
+        // Nothing made relative to a home that is not a full path.
+        for (const fs::path& folder : {c.data, scratch.path()})
+            for (const char* home : {"relhome", "-dash"})
+                EXPECT_FALSE(fs::exists(folder / home)) << c.label << ": " << folder / home;
+    }
+}
+
+// Ended by a signal (a logout, a kill) while Pindle runs: no temporary file of the launcher's is
+// left behind.
+TEST_F(Launcher, LeavesNothingInTheTemporaryFolderWhenEndedByASignal) {
+    auto p = launch("dummy");
+    const pindle_test::Window w = waitForWindow(*p, "Pindle. By Quorvane.");
+    ASSERT_NE(w, 0u) << p->err();
+    p->signal(SIGTERM);
+    const std::optional<int> status = p->wait(std::chrono::seconds(30));
+    // Pindle itself was not signalled and runs on.
+    x.requestClose(w);
+    EXPECT_TRUE(pindle_test::waitUntil([&] { return !x.exists(w); }, std::chrono::seconds(30),
+                                       std::chrono::milliseconds(50)));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, -SIGTERM) << p->err();
+    EXPECT_TRUE(fs::is_empty(tmp))
+        << "left in the temporary folder: " << fs::directory_iterator(tmp)->path();
 }
 
 }  // namespace

@@ -352,5 +352,20 @@ INSTANTIATE_TEST_SUITE_P(Laptops, StudioScreens,
                                          StudioScreen{"Screen1280x720", 1280, 720}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+
+// A folder's name may hold a terminal's escapes or a newline: Studio's message prints it escaped,
+// one line.
+TEST_F(StudioTest, NamesInItsMessagesAreEscaped) {
+    defaults = work / "set\x1b]0;owned\x07\nx";
+    ASSERT_NO_FATAL_FAILURE(startStudio(microphone));
+    EXPECT_TRUE(
+        waitUntil([&] { return studio->err().find("cannot find") != std::string::npos; }, 5s));
+    const std::string err = studio->err();
+    EXPECT_NE(err.find("set\\e]0;owned\\x07\\nx (no sounds/ there)"), std::string::npos) << err;
+    EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+    x.requestClose(window);
+    EXPECT_TRUE(studio->wait(10s)) << err;
+}
+
 }  // namespace
 }  // namespace pindle_test

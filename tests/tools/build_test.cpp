@@ -337,6 +337,44 @@ TEST_F(Build, NeverReplacesADataFileItDidNotMake) {
     EXPECT_NE(soundOf(data("sounds.dat"), "a"), vantor::readFile(dir / "defaults/sounds/a.ogg"));
 }
 
+// A file's name reaches the terminal: one that sets the title and clears the screen, one that
+// forges a summary line and one that is not UTF-8 are printed escaped, in the report made and in
+// the one kept and printed again, and in a report an older pindle-pack kept with the names raw.
+TEST_F(Build, PrintsNamesEscapedInTheSummaryAndTheKeptReport) {
+    pindle_test::writeText(sounds("\x1b]0;owned\x07\x1b[2J.wav"), "");
+    pindle_test::writeText(sounds("x\n99 own sounds.wav"), "");
+    pindle_test::writeText(pictures("caf\xe9.png"), "");
+    const std::string escapes = "\\e]0;owned\\x07\\e[2J.wav: ";
+    const std::string forged = "x\\n99 own sounds.wav: ";
+    const std::string latin1 = "caf\\xe9.png: ";
+    auto expectEscaped = [&](const RunResult& r, const char* which) {
+        ASSERT_EQ(r.status, 0) << which << ": " << r.err;
+        for (const std::string& line : {escapes, forged, latin1})
+            EXPECT_TRUE(hasLine(r.out, "  " + line)) << which << ": no " << line << " in\n"
+                                                     << r.out;
+        for (const char raw : {'\x1b', '\x07', '\xe9'})
+            EXPECT_EQ(r.out.find(raw), std::string::npos) << which << ": a raw byte " << int(raw);
+        for (const std::string& line : lines(r.out))
+            EXPECT_FALSE(line.starts_with("99 own sounds")) << which << ": a forged line";
+        EXPECT_TRUE(hasLine(r.out, "0 own sounds and 0 own pictures (3 files ignored, see above)"))
+            << which << ": " << r.out;
+    };
+    const RunResult made = build();
+    expectEscaped(made, "made");
+    const RunResult kept = build();
+    expectEscaped(kept, "kept");
+    EXPECT_EQ(kept.out, made.out);
+
+    // Kept as an older pindle-pack kept it: a line from the terminal's point of view each.
+    std::string old = vantor::readFile(data("cache/report"));
+    for (const auto& [safe, raw] :
+         {std::pair{escapes, std::string("\x1b]0;owned\x07\x1b[2J.wav: ")},
+          {latin1, std::string("caf\xe9.png: ")}})
+        old.replace(old.find(safe), safe.size(), raw);
+    pindle_test::writeText(data("cache/report"), old);
+    expectEscaped(build(), "kept raw");
+}
+
 // Which name a file answers, and the fix for one that answers none.
 TEST(OwnNames, TellsThePlainMistakes) {
     using pindle_pack::OwnKind;
