@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -160,19 +161,21 @@ class Converter {
         }
         if (cache_) {
             try {
-                std::string cached = vantor::readFile(vantor::inFolder(cache_->folder, key));
-                result_.cacheFilesUsed.push_back(key);
-                return cached;
-            } catch (const std::exception&) {
-                // not converted yet, or gone: convert it
+                if (std::optional<std::string> cached = vantor::readOwnFileAt(
+                        cache_->folder, key, vantor::inFolder(cache_->path, key))) {
+                    result_.cacheFilesUsed.push_back(key);
+                    return *cached;
+                }
+            } catch (const vantor::ReadError&) {
+                // unreadable: convert it again, and the new file takes its place
             }
         }
         std::string converted = kind == OwnKind::Sound
                                     ? pindle_convert::convertSound(bytes, target_).ogg
                                     : pindle_convert::convertPicture(bytes).jpeg;
         if (cache_) {
-            ::mkdir(cache_->folder.c_str(), 0755);
-            vantor::replaceFile(vantor::inFolder(cache_->folder, key), converted);
+            vantor::replaceFileAt(cache_->folder, key, vantor::inFolder(cache_->path, key),
+                                  converted, true);
             result_.cacheFilesUsed.push_back(key);
         }
         return converted;
@@ -269,6 +272,22 @@ Naming nameOwnFile(const std::string& fileName, OwnKind kind) {
                                   name + " is not one of them"};
     return {std::nullopt, fileName + ": Pindle never asks for a sound named " + name +
                               "; the README lists the names"};
+}
+
+bool isConvertedName(const std::string& fileName) {
+    // 64 hex digits, "-v", the version digits, then "-<level>.ogg" or ".jpg".
+    if (fileName.size() < 68 || fileName.compare(64, 2, "-v") != 0) return false;
+    for (size_t i = 0; i < 64; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(fileName[i]))) return false;
+    size_t i = 66;
+    while (i < fileName.size() && std::isdigit(static_cast<unsigned char>(fileName[i]))) ++i;
+    if (i == 66) return false;
+    const std::string rest = fileName.substr(i);
+    if (rest == ".jpg") return true;
+    if (rest.size() < 6 || rest[0] != '-' || !rest.ends_with(".ogg")) return false;
+    return std::all_of(rest.begin() + 1, rest.end() - 4, [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-';
+    });
 }
 
 const char* ownSubfolder(OwnKind kind) {
