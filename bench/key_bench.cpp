@@ -97,7 +97,8 @@ void timeCase(vantor::Mywin& win, const char* name, int presses, const std::func
                 s.median, s.p99, c.median, presses);
 }
 
-void latency(vantor::Mywin& win, int presses) {
+// False when no press was heard at all: the benchmark is broken, whatever the machine's load.
+bool latency(vantor::Mywin& win, int presses) {
     int frequency = 0, channels = 0;
     Uint16 format = 0;
     Mix_QuerySpec(&frequency, &format, &channels);
@@ -118,6 +119,10 @@ void latency(vantor::Mywin& win, int presses) {
         t.push_back(ms(Clock::duration(firstSound.load()) - start.time_since_epoch()));
     }
     Mix_SetPostMix(nullptr, nullptr);
+    if (t.empty()) {
+        std::fprintf(stderr, "key_bench: no sound from any of %d presses of A\n", presses);
+        return false;
+    }
     Stats s = stats(t);
     // Sound leaves the mixer one device buffer after it is mixed; SDL asks for chunks of that size.
     const double bufferMs = vantor::AudioOutput::chunkFrames * 1000.0 / frequency;
@@ -125,12 +130,17 @@ void latency(vantor::Mywin& win, int presses) {
         "%-34s median %7.3f ms   p99 %7.3f ms   (n=%zu, mixed; + %.1f ms device buffer = "
         "%.1f ms median)\n",
         "key to first mixed buffer", s.median, s.p99, t.size(), bufferMs, s.median + bufferMs);
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int presses = argc > 1 ? std::atoi(argv[1]) : 500;
+    const int presses = argc > 1 ? std::atoi(argv[1]) : 500;
+    if (presses < 1) {
+        std::cerr << "usage: key_bench [PRESSES]   (at least 1)\n";
+        return 2;
+    }
     std::optional<vantor::ToolkitSession> toolkit;
     try {
         vantor::init();
@@ -157,10 +167,10 @@ int main(int argc, char** argv) {
     timeCase(*win, "digit", presses, fresh, '3');
     timeCase(*win, "key with a name (space)", presses, nothing, WXK_SPACE);
     timeCase(*win, "passed-on key (insert)", presses, nothing, WXK_INSERT);
-    latency(*win, presses);
+    const bool heard = latency(*win, presses);
     std::cout.rdbuf(out);
 
     win->Destroy();
     pump();
-    return 0;
+    return heard ? 0 : 1;
 }

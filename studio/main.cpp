@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "data/escape.h"
 #include "images/image_handlers.h"
 #include "studio/places.h"
 #include "studio_frame.h"
@@ -19,7 +20,7 @@ class StudioApp : public wxApp {
             auto* frame = new StudioFrame(studio::findPlaces(defaults_.ToStdString()));
             frame->Show();
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "pindle-studio: %s\n", e.what());
+            std::fprintf(stderr, "pindle-studio: %s\n", vantor::escaped(e.what()).c_str());
             return false;
         }
         return true;

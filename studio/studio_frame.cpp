@@ -1,15 +1,18 @@
 #include "studio_frame.h"
 
+#include <wx/display.h>
 #include <wx/dnd.h>
 #include <wx/filedlg.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "convert/convert.h"
 #include "convert/decoder_process.h"
+#include "data/escape.h"
 #include "data/files.h"
 #include "data/layout.h"
 #include "pack/build.h"
@@ -17,7 +20,13 @@
 namespace {
 
 constexpr int thumbSide = 48;
+// The preview is this large where the screen has room, and shrinks to no less than the smaller
+// side on a small screen (1280x720), before any control falls off it.
 constexpr int previewSide = 400;
+constexpr int smallestPreviewSide = 120;
+// The status line keeps room for this many lines, so a longer message never pushes the buttons.
+constexpr int statusLines = 3;
+constexpr int border = 8;
 // Often enough that the meter follows the voice and a take ends the moment its silence is long
 // enough.
 constexpr int listenMs = 20;
@@ -68,7 +77,7 @@ class PictureDrop : public wxFileDropTarget {
     bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& files) override {
         const long row = frame_->rowAt(wxPoint(x, y));
         if (row < 0 || files.empty()) return false;
-        frame_->offerPicture(row, files[0].ToStdString());
+        frame_->offerPicture(row, std::string(files[0].fn_str()));
         return true;
     }
 
@@ -85,11 +94,13 @@ StudioFrame::StudioFrame(const studio::Places& places)
       rows_(vantor::catalogue()),
       timer_(this),
       images_(thumbSide, thumbSide, false, 0) {
-    auto* root = new wxPanel(this);
+    auto* root = root_ = new wxPanel(this);
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
 
     list_ = new wxListCtrl(root, wxID_ANY, wxDefaultPosition, wxSize(420, -1),
                            wxLC_REPORT | wxLC_SINGLE_SEL);
+    // It scrolls: a short list is fine, the window's height goes to the controls beside it.
+    list_->SetMinSize(wxSize(420, 200));
     list_->SetImageList(&images_, wxIMAGE_LIST_SMALL);
     list_->AppendColumn("Pindle says", wxLIST_FORMAT_LEFT, 200);
     list_->AppendColumn("Sound", wxLIST_FORMAT_LEFT, 90);
@@ -145,6 +156,8 @@ StudioFrame::StudioFrame(const studio::Places& places)
     applyRow->Add(progress_, 0, wxALIGN_CENTER_VERTICAL);
     right->Add(applyRow, 0, wxALL, 8);
     status_ = new wxStaticText(root, wxID_ANY, "");
+    status_->SetLabel(wxString('\n', statusLines - 1));
+    status_->SetMinSize(wxSize(-1, status_->GetBestSize().y));
     right->Add(status_, 0, wxALL | wxEXPAND, 8);
     columns->Add(right, 1, wxEXPAND);
     root->SetSizer(columns);
@@ -155,18 +168,18 @@ StudioFrame::StudioFrame(const studio::Places& places)
     try {
         output_.emplace();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "pindle-studio: %s\n", e.what());
+        std::fprintf(stderr, "pindle-studio: %s\n", vantor::escaped(e.what()).c_str());
         play_->Disable();
     }
     try {
         // Opened once to see that there is one; each take opens it again.
         vantor::Microphone probe;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "pindle-studio: %s\n", e.what());
+        std::fprintf(stderr, "pindle-studio: %s\n", vantor::escaped(e.what()).c_str());
         record_->Disable();
-        microphoneNote_->SetLabel(
+        microphoneText_ =
             "No microphone found, so recording is off. Plug one in and start Pindle Studio "
-            "again; everything else works without one.");
+            "again; everything else works without one.";
     }
 
     // Measured once per default set and kept; a take waits for it only on the very first start.
@@ -204,7 +217,27 @@ StudioFrame::StudioFrame(const studio::Places& places)
     Bind(wxEVT_TIMER, &StudioFrame::onTimer, this);
     Bind(wxEVT_CLOSE_WINDOW, &StudioFrame::onClose, this);
 
-    SetSize(FromDIP(wxSize(1100, 800)));
+    root->Bind(wxEVT_SIZE, &StudioFrame::onRootSize, this);
+    // The smallest window shows every control, the status's lines and the microphone note's: the
+    // list and the preview at their smallest, the texts wrapped.
+    if (!microphoneText_.empty()) {
+        microphoneNote_->SetLabel("\n");
+        microphoneNote_->SetMinSize(wxSize(-1, microphoneNote_->GetBestSize().y));
+    }
+    status_->SetLabel("");
+    microphoneNote_->SetLabel("");
+    preview_->SetBitmap(onWhite(previewPicture_, smallestPreviewSide));
+    minClientSize_ = root->GetSizer()->CalcMin();
+    SetMinClientSize(minClientSize_);
+    // As large as it likes, but inside the screen it opens on (a 1366x768 laptop is smaller).
+    const int screen = wxDisplay::GetFromWindow(this);
+    const wxRect room = wxDisplay(screen == wxNOT_FOUND ? 0u : unsigned(screen)).GetClientArea();
+    wxSize size = FromDIP(wxSize(1100, 800));
+    size.DecTo(room.GetSize());
+    SetSize(size);
+    wrap(status_, statusText_);
+    wrap(microphoneNote_, microphoneText_);
+    fitLayout(true);
     Centre();
 }
 
@@ -291,19 +324,63 @@ void StudioFrame::showSelection() {
     defaultPicture_->Enable(picture && !pendingPicture_ && own_.pictureFile(row->word));
     defaultSound_->Enable(own_.soundFile(row->name).has_value());
     if (!pendingPicture_)
-        preview_->SetBitmap(picture
-                                ? onWhite(pictureOf(picturePath(*row), previewSide), previewSide)
-                                : onWhite(wxImage(), previewSide));
-    Layout();
+        showPreview(picture ? pictureOf(picturePath(*row), previewSide) : wxImage());
+    fitLayout(true);
 }
 
-void StudioFrame::say(const wxString& status) {
-    status_->SetLabel(status);
-    status_->Wrap(600);
+void StudioFrame::say(const std::string& status) {
+    statusText_ = wxString::FromUTF8(vantor::escaped(status));
+    const int before = status_->GetBestSize().y;
+    wrap(status_, statusText_);
+    fitLayout(status_->GetBestSize().y != before);
 }
 
-void StudioFrame::fail(const wxString& status) {
-    std::fprintf(stderr, "pindle-studio: %s\n", status.utf8_str().data());
+void StudioFrame::showPreview(const wxImage& picture) {
+    previewPicture_ = picture;
+    preview_->SetBitmap(onWhite(previewPicture_, preview_->GetBitmap().GetHeight()));
+}
+
+void StudioFrame::wrap(wxStaticText* text, const wxString& label) {
+    // As text, not as a label: an "&" in a file's name stays visible.
+    text->SetLabelText(label);
+    if (wrapWidth_ > 0) text->Wrap(wrapWidth_);
+}
+
+void StudioFrame::onRootSize(wxSizeEvent& event) {
+    event.Skip();
+    // Later, not inside the toolkit's own layout pass: a label set there leaves a button's new
+    // label undrawn (Record's "Stop").
+    if (event.GetSize() == fittedSize_) return;
+    fittedSize_ = event.GetSize();
+    CallAfter([this] { fitLayout(false); });
+}
+
+// The texts wrap to the column's width, and the preview takes what height the other controls
+// leave, up to its full size; the list beside them scrolls.
+void StudioFrame::fitLayout(bool relayout) {
+    const wxSize size = root_->GetClientSize();
+    const int width = size.x - (list_->GetSize().x + 2 * border) - 2 * border;
+    if (width != wrapWidth_) {
+        wrapWidth_ = width;
+        wrap(status_, statusText_);
+        wrap(microphoneNote_, microphoneText_);
+        relayout = true;
+    }
+    const int side = preview_->GetBitmap().GetHeight();
+    const int spare = size.y - status_->GetContainingSizer()->CalcMin().y;
+    const int fitting = std::clamp(side + spare, smallestPreviewSide, previewSide);
+    if (fitting != side) preview_->SetBitmap(onWhite(previewPicture_, fitting));
+    if (relayout || fitting != side) root_->Layout();
+    // The least height is measured here, the preview at its smallest: the controls are only
+    // their real size once the window shows, and the texts' lines depend on the width. The
+    // least width stays the one measured without the texts, which wrap to whatever is left.
+    const wxSize least(minClientSize_.x,
+                       root_->GetSizer()->CalcMin().y - (fitting - smallestPreviewSide));
+    if (GetMinClientSize() != least) SetMinClientSize(least);
+}
+
+void StudioFrame::fail(const std::string& status) {
+    std::fprintf(stderr, "pindle-studio: %s\n", vantor::escaped(status).c_str());
     say(status);
 }
 
@@ -374,8 +451,7 @@ void StudioFrame::startRecording() {
     timer_.Start(listenMs);
     record_->SetLabel("Stop (space)");
     for (wxButton* b : {play_, next_, defaultSound_, apply_, startPindle_}) b->Disable();
-    say(wxString::FromUTF8("Listening… say \"") + rows_[i].say +
-        "\". It stops by itself when you stop speaking.");
+    say("Listening… say \"" + rows_[i].say + "\". It stops by itself when you stop speaking.");
 }
 
 void StudioFrame::onTimer(wxTimerEvent&) {
@@ -419,7 +495,7 @@ void StudioFrame::endRecording() {
         say("Kept your \"" + row.say + "\" (" + seconds +
             " s). Play it, record it again, or press Next.");
     } catch (const pindle_convert::Rejected& r) {
-        say(wxString("Not kept: ") + r.what() + ". Press Record to try again.");
+        say(std::string("Not kept: ") + r.what() + ". Press Record to try again.");
     } catch (const std::exception& e) {
         fail(e.what());
     }
@@ -461,7 +537,8 @@ void StudioFrame::onChoosePicture(wxCommandEvent&) {
                         "All files|*",
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK) return;
-    offerPicture(i, dialog.GetPath().ToStdString());
+    // In the file system's bytes: a name that is not UTF-8 does not survive ToStdString.
+    offerPicture(i, std::string(dialog.GetPath().fn_str()));
 }
 
 void StudioFrame::offerPicture(long i, const std::string& file) {
@@ -476,7 +553,7 @@ void StudioFrame::offerPicture(long i, const std::string& file) {
         wxBusyCursor busy;
         pindle_convert::Picture picture = pindle_convert::convertPicture(
             pindle_convert::readInput(file, pindle_convert::maxPictureBytes), &decoder_);
-        preview_->SetBitmap(onWhite(imageOf(picture.jpeg, previewSide, decoder_), previewSide));
+        showPreview(imageOf(picture.jpeg, previewSide, decoder_));
         pendingPicture_ = Pending{i, row.word, std::move(picture.jpeg)};
         keepPicture_->Enable();
         cancelPicture_->Enable();
@@ -541,17 +618,17 @@ void StudioFrame::apply(bool thenStart) {
     apply_->Disable();
     startPindle_->Disable();
     progress_->SetValue(0);
-    say(wxString::FromUTF8("Making Pindle's data files…"));
+    say("Making Pindle's data files…");
     build_ = std::thread([this, thenStart, defaults = places_.defaults, data = places_.data] {
         std::string error;
         try {
-            pindle_pack::buildDataFolder(
-                defaults, data, [this](double fraction, const std::string& step) {
-                    CallAfter([this, fraction, step] {
-                        progress_->SetValue(int(fraction * 100));
-                        say("Making Pindle's data files: " + step + wxString::FromUTF8("…"));
-                    });
-                });
+            pindle_pack::buildDataFolder(defaults, data,
+                                         [this](double fraction, const std::string& step) {
+                                             CallAfter([this, fraction, step] {
+                                                 progress_->SetValue(int(fraction * 100));
+                                                 say("Making Pindle's data files: " + step + "…");
+                                             });
+                                         });
         } catch (const std::exception& e) {
             error = e.what();
         }
@@ -579,7 +656,7 @@ void StudioFrame::startPindle() {
     const wxString program = places_.pindle;
     const wxChar* argv[] = {program.wc_str(), nullptr};
     if (wxExecute(argv, wxEXEC_ASYNC, nullptr, &env) <= 0)
-        fail("cannot start " + program);
+        fail("cannot start " + places_.pindle);
     else
         say("Pindle is running. Press Escape in it to come back.");
 }

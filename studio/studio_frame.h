@@ -38,8 +38,13 @@ class StudioFrame : public wxFrame {
     long selected() const;
     const vantor::Row* selectedRow() const;
     void showSelection();
-    void say(const wxString& status);
-    void fail(const wxString& status);
+    // `status` is UTF-8 and may name files: shown and printed escaped.
+    void say(const std::string& status);
+    void fail(const std::string& status);
+    void showPreview(const wxImage& picture);
+    void wrap(wxStaticText* text, const wxString& label);
+    void fitLayout(bool relayout);
+    void onRootSize(wxSizeEvent& event);
 
     void onSelect(wxListEvent& event);
     void onActivate(wxListEvent& event);
@@ -95,6 +100,7 @@ class StudioFrame : public wxFrame {
     std::thread build_;
     bool building_ = false;
 
+    wxPanel* root_;
     wxListCtrl* list_;
     wxImageList images_;
     std::map<std::string, int> thumbs_;  // a word's picture in images_
@@ -107,6 +113,7 @@ class StudioFrame : public wxFrame {
     wxButton* defaultSound_;
     wxGauge* meter_;
     wxStaticBitmap* preview_;
+    wxImage previewPicture_;  // drawn again when the window's size changes the preview's
     wxButton* choosePicture_;
     wxButton* defaultPicture_;
     wxButton* keepPicture_;
@@ -116,4 +123,9 @@ class StudioFrame : public wxFrame {
     wxGauge* progress_;
     wxStaticText* status_;
     wxStaticText* microphoneNote_;
+    // As said, before wrapping to the window's width.
+    wxString statusText_, microphoneText_;
+    int wrapWidth_ = 0;  // what they are wrapped to; 0: not yet
+    wxSize fittedSize_;
+    wxSize minClientSize_;  // every control and the texts' reserved lines, at their smallest
 };

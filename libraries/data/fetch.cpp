@@ -67,14 +67,13 @@ void fetchSound(const ZipArchive& archive, const std::string& entry, const std::
     }
     replaceFile(scratch, inner);
     // Extracted from the bytes just kept rather than from the file again: another Pindle sharing
-    // the folder may have put its own zz10.ogg there meanwhile.
-    try {
-        forEachInnerFile(inner, scratch, [&](const std::string& name, std::string bytes) {
-            replaceFile(inFolder(folder, name), bytes);
-        });
-    } catch (const std::exception& e) {
-        throw std::runtime_error("cannot extract " + entry + ": " + e.what());
-    }
+    // the folder may have put its own zz10.ogg there meanwhile. Errors name the entry and the
+    // archive a parent can find, not the scratch copy ("cannot read a.ogg from a.dat in
+    // sounds.dat: larger than 64 MiB").
+    forEachInnerFile(inner, entry + " in " + archive.name(),
+                     [&](const std::string& name, std::string bytes) {
+                         replaceFile(inFolder(folder, name), bytes);
+                     });
 }
 
 }  // namespace vantor

@@ -1,11 +1,14 @@
 // Files in and out, with errors that name the file and the system's reason.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "data/limits.h"
 
@@ -62,6 +65,64 @@ std::string readFile(const std::string& path, std::size_t maxBytes = limits::pic
 // temporary file is gone when this throws.
 void replaceFile(const std::string& path, const std::string& bytes);
 
+// Folders and files Pindle keeps for itself (the data folder's cache/ and all below it,
+// own/.removed/) are reached relative to their parent folder and never through a link: a link
+// planted there could send a write, a move or a clean-up out of the data folder. `shown` is the
+// path that messages name.
+
+// The folder at `path`, following links (a folder the parent chose may be one).
+Fd openFolder(const std::string& path);
+
+// The folder `name` of the open folder `parent`, made (mode 0755) when missing and `create` is
+// set; nullopt when it is missing and not made. A link or anything but a folder there throws
+// "cannot use <shown>: it is a symbolic link, and Pindle never follows one to its own files;
+// remove the link and start again".
+std::optional<Fd> ownFolderAt(int parent, const std::string& name, const std::string& shown,
+                              bool create);
+
+// The names in the open folder but "." and "..", sorted. Throws "cannot list <shown>: ...".
+std::vector<std::string> folderNamesAt(int folder, const std::string& shown);
+
+// The file `name` of the open folder, at most `maxBytes`; nullopt when there is none. A link there
+// throws as ownFolderAt does; anything but a regular file throws ReadError.
+std::optional<std::string> readOwnFileAt(int folder, const std::string& name,
+                                         const std::string& shown,
+                                         std::size_t maxBytes = limits::pictureStoreBytes);
+
+// The entry `name` of the open folder as it is, links not followed; nullopt when there is none.
+std::optional<struct stat> entryAt(int folder, const std::string& name);
+
+// A new file beside `name` in the open folder (created exclusively, never through a link, mode
+// 0600), removed again unless it is renamed into place.
+class NewFile {
+  public:
+    NewFile(int folder, const std::string& name, const std::string& shown);
+    ~NewFile();
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    void write(const std::string& bytes);
+    // Gives it `mode`, flushes it to the disk when `durable` (it is to outlast a power cut) and
+    // closes it; returns what it is (its inode stays the same once renamed).
+    struct stat finish(mode_t mode, bool durable);
+    // Renames it over `name`. With `refuseLink`, a link at `name` throws as ownFolderAt does
+    // instead of being replaced.
+    void install(bool refuseLink);
+
+  private:
+    int folder_;
+    std::string name_, shown_, temp_;
+    Fd out_;
+    bool installed_ = false;
+};
+
+// NewFile in one go: `name` replaced by `bytes`, whole or not at all.
+void replaceFileAt(int folder, const std::string& name, const std::string& shown,
+                   const std::string& bytes, bool refuseLink);
+
+// The line for a link found where Pindle keeps its own folder or file.
+std::string linkRefused(const std::string& shown);
+
 // folder + "/" + name
 std::string inFolder(const std::string& folder, const std::string& name);
 
@@ -75,8 +136,8 @@ void makeFolder(const std::string& path);
 // The value of the environment variable, or "" when it is unset.
 std::string environment(const char* name);
 
-// $HOME, or the user database's home folder when HOME is unset or empty; throws when neither
-// knows it.
+// $HOME, or the user database's home folder when HOME is unset, empty or relative; throws when
+// neither gives a full path.
 std::string homeFolder();
 
 // "<what>: <strerror(errno)>", for the caller to throw.

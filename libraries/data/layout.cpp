@@ -1,5 +1,7 @@
 #include "data/layout.h"
 
+#include <filesystem>
+
 #include "data/files.h"
 #include "pindle_settings.h"
 
@@ -12,7 +14,10 @@ std::string xdgFolder(const char* variable, const char* fallback) {
 }
 
 std::string dataFolder() {
-    if (std::string chosen = environment("PINDLE_DATA_DIR"); !chosen.empty()) return chosen;
+    // Made a full path here, so that every program (and the launcher's mkdir and cd) takes the
+    // same folder and none reads "-n" as an option.
+    if (std::string chosen = environment("PINDLE_DATA_DIR"); !chosen.empty())
+        return std::filesystem::absolute(chosen).string();
     return inFolder(xdgFolder("XDG_DATA_HOME", ".local/share"), "pindle");
 }
 

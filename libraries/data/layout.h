@@ -16,7 +16,8 @@ inline constexpr const char* soundsFolder = "sounds";      // in own/ and in the
 inline constexpr const char* picturesFolder = "pictures";  // likewise
 inline constexpr const char* removedFolder = ".removed";   // in own/: what Studio replaced
 
-// $PINDLE_DATA_DIR, else $XDG_DATA_HOME/pindle, else ~/.local/share/pindle.
+// $PINDLE_DATA_DIR (a relative one taken from the current folder), else $XDG_DATA_HOME/pindle,
+// else ~/.local/share/pindle; always a full path.
 std::string dataFolder();
 
 // The resource folder, where the program's scratch files go: $XDG_CACHE_HOME/pindle, else
@@ -25,7 +26,8 @@ std::string resourceFolder();
 
 // An XDG base folder: the variable's value, or `fallback` under the home folder when it is unset,
 // empty or relative (a relative one would follow the current folder around). The home folder is
-// $HOME, or the user database's when HOME is unset or empty; throws when neither knows it.
+// $HOME, or the user database's when HOME is unset, empty or relative; throws when neither gives a
+// full path.
 std::string xdgFolder(const char* variable, const char* fallback);
 
 }  // namespace vantor::layout

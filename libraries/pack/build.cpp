@@ -1,7 +1,12 @@
 #include "pack/build.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -9,8 +14,10 @@
 
 #include "convert/convert.h"
 #include "convert/decoder_process.h"
+#include "data/escape.h"
 #include "data/files.h"
 #include "data/layout.h"
+#include "pack/data_file.h"
 #include "pack/own_files.h"
 #include "pack/pack.h"
 #include "pack/source_folder.h"
@@ -19,17 +26,39 @@ namespace pindle_pack {
 
 namespace {
 
+using vantor::inFolder;
+
 // Part of every state: a new pindle-pack may pack differently, so it builds again.
 constexpr const char* stateVersion = "pindle-pack build 1";
+
+// Which sounds.dat and imgs.dat this build made, by content (a copy of the data folder, restored
+// from a backup, is still the build's): a data file is replaced only when it is one of them.
+// Written with the data files, before they take their names.
+constexpr const char* madeRecord = "made";
 
 // 2000-01-01: a ZIP entry cannot hold times before 1980.
 constexpr std::time_t ownPictureTime = 946'684'800;
 
+// A folder of the build's own, open, with its path for messages.
+struct Folder {
+    vantor::Fd fd;
+    std::string path;
+};
+
+Folder ownFolder(const Folder& parent, const char* name) {
+    const std::string path = inFolder(parent.path, name);
+    return {std::move(*vantor::ownFolderAt(parent.fd.get(), name, path, true)), path};
+}
+
+std::string identity(const struct stat& st) {
+    return std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_ino);
+}
+
 std::string statLine(const std::string& label, const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return label + " missing\n";
-    return label + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) +
-           "." + std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_ino) + "\n";
+    return label + " " + identity(st) + "\n";
 }
 
 // Every entry of a folder, with its size and time: a renamed, added, removed or edited file
@@ -44,24 +73,25 @@ std::string folderState(const std::string& label, const std::string& folder) {
     if (!names) return label + " none\n";
     std::string state;
     for (const std::string& name : *names)
-        state += statLine(label + "/" + name, vantor::inFolder(folder, name));
+        state += statLine(label + "/" + name, inFolder(folder, name));
     return state;
 }
 
-std::string readOr(const std::string& path, const std::string& otherwise) {
+std::string readOwn(const Folder& folder, const char* name) {
     try {
-        return vantor::readFile(path);
-    } catch (const std::exception&) {
-        return otherwise;
+        return vantor::readOwnFileAt(folder.fd.get(), name, inFolder(folder.path, name))
+            .value_or("");
+    } catch (const vantor::ReadError&) {
+        return "";  // made again
     }
 }
 
 // The level the default voices are at, measured once per default set.
 double defaultLevel(const std::map<std::string, SourceFile>& sounds, const std::string& state,
-                    const std::string& cache) {
-    const std::string file = vantor::inFolder(cache, "default-level");
+                    const Folder& cache) {
+    const char* file = "default-level";
     const std::string key = pindle_convert::contentHash(state);
-    const std::string stored = readOr(file, "");
+    const std::string stored = readOwn(cache, file);
     if (stored.rfind(key + " ", 0) == 0) return std::stod(stored.substr(key.size() + 1));
     std::vector<double> levels;
     pindle_convert::Decoder decoder;
@@ -71,25 +101,60 @@ double defaultLevel(const std::map<std::string, SourceFile>& sounds, const std::
     }
     if (levels.empty()) throw std::runtime_error("the default sounds are all silent");
     const double level = pindle_convert::medianLoudness(levels);
-    vantor::replaceFile(file, key + " " + std::to_string(level) + "\n");
+    vantor::replaceFileAt(cache.fd.get(), file, inFolder(cache.path, file),
+                          key + " " + std::to_string(level) + "\n", true);
     return level;
 }
 
-void prune(const std::string& folder, const std::vector<std::string>& used) {
-    const std::set<std::string> keep(used.begin(), used.end());
-    for (const std::string& name : folderEntries(folder).value_or(std::vector<std::string>{}))
-        if (!keep.contains(name)) ::unlink(vantor::inFolder(folder, name).c_str());
+// A temporary file ".NAME.PID.XXXXXX" that a build cut short left behind: its process is gone.
+bool leftBehind(const std::string& fileName, const std::function<bool(const std::string&)>& ours) {
+    if (fileName.size() < 10 || fileName[0] != '.') return false;
+    const size_t last = fileName.rfind('.');
+    const size_t pidDot = fileName.rfind('.', last - 1);
+    if (pidDot == 0 || pidDot == std::string::npos || fileName.size() - last != 7) return false;
+    const std::string pid = fileName.substr(pidDot + 1, last - pidDot - 1);
+    if (pid.empty() || pid.size() > 9 ||
+        !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    if (!ours(fileName.substr(1, pidDot - 1))) return false;
+    return ::kill(static_cast<pid_t>(std::stol(pid)), 0) != 0 && errno == ESRCH;
+}
+
+// Removes from `folder` the regular files `removable` names, and nothing else.
+void removeOurs(const Folder& folder, const std::function<bool(const std::string&)>& removable) {
+    for (const std::string& name : vantor::folderNamesAt(folder.fd.get(), folder.path)) {
+        if (!removable(name)) continue;
+        const std::optional<struct stat> st = vantor::entryAt(folder.fd.get(), name);
+        if (st && S_ISREG(st->st_mode)) ::unlinkat(folder.fd.get(), name.c_str(), 0);
+    }
+}
+
+// The new data file, written in full (and on the disk) under a temporary name.
+struct NewDataFile {
+    NewDataFile(const Folder& data, const char* name, const std::string& bytes)
+        : file(data.fd.get(), name, inFolder(data.path, name)) {
+        file.write(bytes);
+        file.finish(dataFileMode(), true);
+    }
+    vantor::NewFile file;
+};
+
+void writeRecord(const Folder& cache, const std::string& record) {
+    vantor::NewFile file(cache.fd.get(), madeRecord, inFolder(cache.path, madeRecord));
+    file.write(record);
+    file.finish(0600, true);
+    file.install(true);
 }
 
 }  // namespace
 
 double defaultSoundLevel(const std::string& defaults, const std::string& data) {
-    const std::string folder = vantor::inFolder(defaults, vantor::layout::soundsFolder);
+    const std::string folder = inFolder(defaults, vantor::layout::soundsFolder);
     const auto sounds = sourceFiles(folder, {".ogg"});
     vantor::makeFolder(data);
-    const std::string cache = vantor::inFolder(data, vantor::layout::cacheFolder);
-    vantor::makeFolder(cache);
-    return defaultLevel(sounds, folderState("d sounds", folder), cache);
+    const Folder top{vantor::openFolder(data), data};
+    return defaultLevel(sounds, folderState("d sounds", folder),
+                        ownFolder(top, vantor::layout::cacheFolder));
 }
 
 std::string buildDataFolder(const std::string& defaults, const std::string& data,
@@ -98,12 +163,11 @@ std::string buildDataFolder(const std::string& defaults, const std::string& data
         if (progress) progress(fraction, what);
     };
     step(0, "looking for changes");
-    using vantor::inFolder;
     const auto sounds = sourceFiles(inFolder(defaults, vantor::layout::soundsFolder), {".ogg"});
     const auto pictures = sourceFiles(inFolder(defaults, vantor::layout::picturesFolder), {".jpg"});
     vantor::makeFolder(data);
-    const std::string cache = inFolder(data, vantor::layout::cacheFolder);
-    vantor::makeFolder(cache);
+    const Folder top{vantor::openFolder(data), data};
+    const Folder cache = ownFolder(top, vantor::layout::cacheFolder);
     const std::string own = inFolder(data, vantor::layout::ownFolder);
 
     const std::string defaultSounds =
@@ -113,34 +177,58 @@ std::string buildDataFolder(const std::string& defaults, const std::string& data
         folderState("d pictures", inFolder(defaults, vantor::layout::picturesFolder)) +
         folderState("o sounds", inFolder(own, vantor::layout::soundsFolder)) +
         folderState("o pictures", inFolder(own, vantor::layout::picturesFolder));
-    const std::string soundsOut = inFolder(data, vantor::layout::soundsFile);
-    const std::string picturesOut = inFolder(data, vantor::layout::picturesFile);
+    const char* outNames[] = {vantor::layout::soundsFile, vantor::layout::picturesFile};
+    const char* outLabels[] = {"out sounds", "out pictures"};
     auto outputs = [&] {
-        return statLine("out sounds", soundsOut) + statLine("out pictures", picturesOut);
+        std::string lines;
+        for (int i = 0; i < 2; ++i) {
+            const auto st = vantor::entryAt(top.fd.get(), outNames[i]);
+            lines += std::string(outLabels[i]) + " " + (st ? identity(*st) : "missing") + "\n";
+        }
+        return lines;
     };
-    const std::string stateFile = inFolder(cache, "state");
-    const std::string reportFile = inFolder(cache, "report");
-    if (readOr(stateFile, "") == inputs + outputs()) {
-        const std::string report = readOr(reportFile, "");
-        if (!report.empty()) return report;
-    }
+    const char* stateFile = "state";
+    const char* reportFile = "report";
+    const std::string previous = readOwn(cache, stateFile);
+    const std::string record = readOwn(cache, madeRecord);
 
-    // sounds.dat and imgs.dat are ours to replace only when we made them (or make-default-data
-    // did, when it still made them beside its recipes/): one a parent put there is never
-    // overwritten.
-    const std::string previous = readOr(stateFile, "");
-    for (const auto& [label, path] :
-         {std::pair{"out sounds", soundsOut}, {"out pictures", picturesOut}}) {
-        struct stat st;
-        if (::lstat(path.c_str(), &st) != 0 ||
-            previous.find(statLine(label, path)) != std::string::npos ||
-            vantor::exists(inFolder(data, "recipes")))
+    // sounds.dat and imgs.dat are ours to replace only when the record says we made them (or,
+    // from a build of a version that kept no record, the state does): one a parent put there is
+    // never overwritten, and a link there is never followed.
+    std::string owned;
+    for (int i = 0; i < 2; ++i) {
+        const std::string path = inFolder(data, outNames[i]);
+        const auto st = vantor::entryAt(top.fd.get(), outNames[i]);
+        if (!st) continue;
+        if (S_ISLNK(st->st_mode)) throw std::runtime_error(vantor::linkRefused(path));
+        std::string content;
+        try {
+            content = vantor::readOwnFileAt(top.fd.get(), outNames[i], path).value_or("");
+        } catch (const vantor::ReadError&) {
+            // too large or unreadable: not one the build made
+        }
+        const std::string line =
+            std::string(outNames[i]) + " " + pindle_convert::contentHash(content) + "\n";
+        if (("\n" + record).find("\n" + line) != std::string::npos ||
+            // Size and time to the nanosecond, not the inode: a copy (cp -a) is still the build's.
+            ("\n" + previous)
+                    .find("\n" + std::string(outLabels[i]) + " " +
+                          identity(*st).substr(0, identity(*st).rfind(' ') + 1)) !=
+                std::string::npos) {
+            owned += line;
             continue;
+        }
         throw std::runtime_error(
             path + " was not made by pindle-pack build, so it may be yours: move it out of " +
             data +
             " (your own sounds belong in own/sounds/, your own pictures in own/pictures/) "
             "and start again");
+    }
+
+    if (previous == inputs + outputs()) {
+        // Escaped again: a report kept by an older pindle-pack may hold names as they were.
+        const std::string report = readOwn(cache, reportFile);
+        if (!report.empty()) return vantor::escaped(report, vantor::Newlines::Keep);
     }
 
     double level = 0;
@@ -151,7 +239,8 @@ std::string buildDataFolder(const std::string& defaults, const std::string& data
         return level;
     };
     step(0.1, "converting your own recordings and pictures");
-    const ConvertCache converted{inFolder(cache, vantor::layout::ownFolder)};
+    const Folder convertedFolder = ownFolder(cache, vantor::layout::ownFolder);
+    const ConvertCache converted{convertedFolder.fd.get(), convertedFolder.path};
     OwnResult mine = convertOwn(own, false, &converted, ownLevel);
 
     std::map<std::string, std::string> soundBytes;
@@ -174,11 +263,40 @@ std::string buildDataFolder(const std::string& defaults, const std::string& data
     for (auto& [word, bytes] : mine.pictures)
         pictureEntries[word] = {std::move(bytes), ownPictureTime, false};
 
+    // Both new files are written in full before either takes its name, and the record knows them
+    // before that: a build cut short leaves data files that are each whole and all ours, and the
+    // next build simply builds again.
     step(0.5, "packing the sounds");
-    packSoundEntries(soundBytes, soundsOut);
+    const std::string soundsBytes = packedSounds(soundBytes, inFolder(data, outNames[0]));
+    NewDataFile newSounds(top, outNames[0], soundsBytes);
     step(0.8, "packing the pictures");
-    packPictureEntries(pictureEntries, picturesOut);
-    prune(converted.folder, mine.cacheFilesUsed);
+    const std::string picturesBytes = packedPictures(pictureEntries, inFolder(data, outNames[1]));
+    NewDataFile newPictures(top, outNames[1], picturesBytes);
+    const std::string made = std::string(outNames[0]) + " " +
+                             pindle_convert::contentHash(soundsBytes) + "\n" + outNames[1] + " " +
+                             pindle_convert::contentHash(picturesBytes) + "\n";
+    writeRecord(cache, owned + made);
+    newSounds.file.install(true);
+    newPictures.file.install(true);
+    if (::fsync(top.fd.get()) != 0)
+        throw std::runtime_error(vantor::systemError("cannot write " + data));
+    writeRecord(cache, made);
+
+    const std::set<std::string> used(mine.cacheFilesUsed.begin(), mine.cacheFilesUsed.end());
+    removeOurs(convertedFolder, [&](const std::string& name) {
+        return (isConvertedName(name) && !used.contains(name)) || leftBehind(name, isConvertedName);
+    });
+    removeOurs(top, [](const std::string& name) {
+        return leftBehind(name, [](const std::string& base) {
+            return base == vantor::layout::soundsFile || base == vantor::layout::picturesFile;
+        });
+    });
+    removeOurs(cache, [](const std::string& name) {
+        return leftBehind(name, [](const std::string& base) {
+            return base == "state" || base == "report" || base == madeRecord ||
+                   base == "default-level";
+        });
+    });
 
     std::string report;
     for (const std::string& line : mine.lines) report += line + "\n";
@@ -191,8 +309,10 @@ std::string buildDataFolder(const std::string& defaults, const std::string& data
     report += "; " + std::to_string(defaultSoundsUsed) + " sound" +
               (defaultSoundsUsed == 1 ? "" : "s") + " and " + std::to_string(defaultPicturesUsed) +
               " picture" + (defaultPicturesUsed == 1 ? "" : "s") + " from the default set\n";
-    vantor::replaceFile(reportFile, report);
-    vantor::replaceFile(stateFile, inputs + outputs());
+    vantor::replaceFileAt(cache.fd.get(), reportFile, inFolder(cache.path, reportFile), report,
+                          true);
+    vantor::replaceFileAt(cache.fd.get(), stateFile, inFolder(cache.path, stateFile),
+                          inputs + outputs(), true);
     step(1, "done");
     return report;
 }

@@ -27,9 +27,11 @@ mode_t processUmask() {
 
 }  // namespace
 
+mode_t dataFileMode() { return 0644 & ~processUmask(); }
+
 void writeDataFile(const std::string& path, const std::string& bytes) {
     vantor::replaceFile(path, bytes);
-    if (::chmod(path.c_str(), 0644 & ~processUmask()) != 0)
+    if (::chmod(path.c_str(), dataFileMode()) != 0)
         throw std::runtime_error(vantor::systemError("cannot set the mode of " + path));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace pindle_pack {
@@ -8,5 +10,12 @@ namespace pindle_pack {
 // mode 0644 less the umask: a data file is for everyone to read, unlike the private scratch files
 // vantor::replaceFile is made for.
 void writeDataFile(const std::string& path, const std::string& bytes);
+
+}  // namespace pindle_pack
+
+namespace pindle_pack {
+
+// 0644 less the process's umask: the mode of a data file.
+mode_t dataFileMode();
 
 }  // namespace pindle_pack

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "convert/convert.h"
 #include "convert/decoder_process.h"
 #include "data/catalogue.h"
+#include "data/escape.h"
 #include "data/files.h"
 #include "data/key_tables.h"
 #include "data/layout.h"
@@ -160,19 +162,21 @@ class Converter {
         }
         if (cache_) {
             try {
-                std::string cached = vantor::readFile(vantor::inFolder(cache_->folder, key));
-                result_.cacheFilesUsed.push_back(key);
-                return cached;
-            } catch (const std::exception&) {
-                // not converted yet, or gone: convert it
+                if (std::optional<std::string> cached = vantor::readOwnFileAt(
+                        cache_->folder, key, vantor::inFolder(cache_->path, key))) {
+                    result_.cacheFilesUsed.push_back(key);
+                    return *cached;
+                }
+            } catch (const vantor::ReadError&) {
+                // unreadable: convert it again, and the new file takes its place
             }
         }
         std::string converted = kind == OwnKind::Sound
                                     ? pindle_convert::convertSound(bytes, target_, &decoder_).ogg
                                     : pindle_convert::convertPicture(bytes, &decoder_).jpeg;
         if (cache_) {
-            ::mkdir(cache_->folder.c_str(), 0755);
-            vantor::replaceFile(vantor::inFolder(cache_->folder, key), converted);
+            vantor::replaceFileAt(cache_->folder, key, vantor::inFolder(cache_->path, key),
+                                  converted, true);
             result_.cacheFilesUsed.push_back(key);
         }
         return converted;
@@ -198,8 +202,10 @@ void addFolder(const std::string& folder, std::optional<OwnKind> only, Converter
         const std::string ext = extensionOf(e.fileName);
         if (contains(soundExtensions, ext)) kind = OwnKind::Sound;
         if (contains(pictureExtensions, ext)) kind = OwnKind::Picture;
+        // A file's name is the parent's to choose: it may hold a newline or a terminal's escape.
+        auto say = [&](const std::string& line) { result.lines.push_back(vantor::escaped(line)); };
         auto ignore = [&](const std::string& why) {
-            result.lines.push_back(e.fileName + ": " + why);
+            say(e.fileName + ": " + why);
             ++result.ignored;
         };
         if (e.folder) {
@@ -221,7 +227,7 @@ void addFolder(const std::string& folder, std::optional<OwnKind> only, Converter
         }
         const Naming naming = nameOwnFile(e.fileName, *kind);
         if (!naming.name) {
-            result.lines.push_back(naming.note);
+            say(naming.note);
             ++result.ignored;
             continue;
         }
@@ -236,7 +242,7 @@ void addFolder(const std::string& folder, std::optional<OwnKind> only, Converter
             std::string bytes = converter.convert(e.path, *kind);
             (*kind == OwnKind::Sound ? result.sounds : result.pictures)[*naming.name] =
                 std::move(bytes);
-            result.lines.push_back(e.fileName + ": " + ownUse(*naming.name, *kind));
+            say(e.fileName + ": " + ownUse(*naming.name, *kind));
         } catch (const pindle_convert::Rejected& r) {
             seen.erase(*naming.name);
             ignore(std::string("ignored, ") + r.what() + "; " + fixFor(r, *kind));
@@ -269,6 +275,22 @@ Naming nameOwnFile(const std::string& fileName, OwnKind kind) {
                                   name + " is not one of them"};
     return {std::nullopt, fileName + ": Pindle never asks for a sound named " + name +
                               "; the README lists the names"};
+}
+
+bool isConvertedName(const std::string& fileName) {
+    // 64 hex digits, "-v", the version digits, then "-<level>.ogg" or ".jpg".
+    if (fileName.size() < 68 || fileName.compare(64, 2, "-v") != 0) return false;
+    for (size_t i = 0; i < 64; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(fileName[i]))) return false;
+    size_t i = 66;
+    while (i < fileName.size() && std::isdigit(static_cast<unsigned char>(fileName[i]))) ++i;
+    if (i == 66) return false;
+    const std::string rest = fileName.substr(i);
+    if (rest == ".jpg") return true;
+    if (rest.size() < 6 || rest[0] != '-' || !rest.ends_with(".ogg")) return false;
+    return std::all_of(rest.begin() + 1, rest.end() - 4, [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-';
+    });
 }
 
 const char* ownSubfolder(OwnKind kind) {

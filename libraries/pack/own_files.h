@@ -30,8 +30,13 @@ std::string ownUse(const std::string& name, OwnKind kind);
 // Converted files kept between runs, keyed by content: a recording converted once is not
 // converted again. Null: convert every time and keep nothing.
 struct ConvertCache {
-    std::string folder;  // created when missing; every file in it is ours
+    int folder;        // open, reached without a link; every file in it is ours
+    std::string path;  // for messages
 };
+
+// Whether `fileName` is one the conversion cache makes ("<sha256>-v1-<level>.ogg", "…-v1.jpg"):
+// the build's clean-up removes nothing else.
+bool isConvertedName(const std::string& fileName);
 
 struct OwnResult {
     std::map<std::string, std::string> sounds;    // sound name -> Ogg Vorbis

@@ -24,7 +24,7 @@ zip_int32_t pictureMethod(const SourceFile& file) {
 
 }  // namespace
 
-void packSoundEntries(const std::map<std::string, std::string>& sounds, const std::string& out) {
+std::string packedSounds(const std::map<std::string, std::string>& sounds, const std::string& out) {
     ZipWriter outer(out);
     for (const auto& [name, bytes] : sounds) {
         const std::string entry = vantor::entryName(vantor::soundPath(name));
@@ -39,16 +39,25 @@ void packSoundEntries(const std::map<std::string, std::string>& sounds, const st
         outer.add(entry, inner.finish(), std::nullopt, ZIP_CM_STORE,
                   pindle_settings::soundArchivePassword);
     }
-    writeDataFile(out, outer.finish());
+    return outer.finish();
 }
 
-void packPictureEntries(const std::map<std::string, PictureEntry>& pictures,
-                        const std::string& out) {
+std::string packedPictures(const std::map<std::string, PictureEntry>& pictures,
+                           const std::string& out) {
     ZipWriter archive(out);
     for (const auto& [word, picture] : pictures)
         archive.add(word, picture.bytes, picture.mtime,
                     picture.compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, nullptr);
-    writeDataFile(out, archive.finish());
+    return archive.finish();
+}
+
+void packSoundEntries(const std::map<std::string, std::string>& sounds, const std::string& out) {
+    writeDataFile(out, packedSounds(sounds, out));
+}
+
+void packPictureEntries(const std::map<std::string, PictureEntry>& pictures,
+                        const std::string& out) {
+    writeDataFile(out, packedPictures(pictures, out));
 }
 
 std::vector<std::string> packSounds(const std::string& folder, const std::string& out) {

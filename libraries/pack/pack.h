@@ -28,6 +28,10 @@ struct PictureEntry {
 };
 void packPictureEntries(const std::map<std::string, PictureEntry>& pictures,
                         const std::string& out);
+// The same, the archive's bytes returned for the caller to write (`out` names it in messages).
+std::string packedSounds(const std::map<std::string, std::string>& sounds, const std::string& out);
+std::string packedPictures(const std::map<std::string, PictureEntry>& pictures,
+                           const std::string& out);
 
 // Two files of one folder that give the same name ("apple.png" and "apple.jpg", "a.ogg" and
 // "a.OGG") are an error. Names differing in case ("a.ogg" and "A.ogg") are different names and both

@@ -1,6 +1,6 @@
 #include "pack/source_folder.h"
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -14,10 +14,6 @@
 namespace pindle_pack {
 
 namespace {
-
-struct DirCloser {
-    void operator()(DIR* d) const { closedir(d); }
-};
 
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
@@ -45,24 +41,12 @@ std::string listOf(const std::vector<std::string>& extensions) {
 }  // namespace
 
 std::optional<std::vector<std::string>> folderEntries(const std::string& folder) {
-    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
-    if (!dir) {
+    vantor::Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) {
         if (errno == ENOENT) return std::nullopt;
         throw std::runtime_error(vantor::systemError("cannot open " + folder));
     }
-    std::vector<std::string> names;
-    for (;;) {
-        errno = 0;
-        const dirent* d = readdir(dir.get());
-        if (!d) {
-            if (errno != 0) throw std::runtime_error(vantor::systemError("cannot list " + folder));
-            break;
-        }
-        const std::string name = d->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return vantor::folderNamesAt(fd.get(), folder);
 }
 
 std::map<std::string, SourceFile> sourceFiles(const std::string& folder,

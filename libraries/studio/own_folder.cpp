@@ -40,15 +40,22 @@ std::string removedName(const std::string& file, int n) {
     return stem + " (" + std::to_string(n) + ")" + ext;
 }
 
-void moveAside(const std::string& folder, const std::string& file, const std::string& removed) {
-    vantor::makeFolder(removed);
-    const std::string from = vantor::inFolder(folder, file);
+// own/.removed/ is opened without following a link: a link there would carry the parent's files
+// out of the data folder.
+void moveAside(const std::string& folder, const std::string& file, const std::string& own) {
+    const vantor::Fd ownFd = vantor::openFolder(own);
+    const std::string removed = vantor::inFolder(own, vantor::layout::removedFolder);
+    const vantor::Fd to =
+        std::move(*vantor::ownFolderAt(ownFd.get(), vantor::layout::removedFolder, removed, true));
+    const vantor::Fd from = vantor::openFolder(folder);
     for (int n = 1;; ++n) {
-        const std::string to = vantor::inFolder(removed, removedName(file, n));
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        const std::string name = removedName(file, n);
+        if (::renameat2(from.get(), file.c_str(), to.get(), name.c_str(), RENAME_NOREPLACE) == 0)
             return;
         if (errno != EEXIST || n == 10000)
-            throw std::runtime_error(vantor::systemError("cannot move " + from + " to " + to));
+            throw std::runtime_error(vantor::systemError("cannot move " +
+                                                         vantor::inFolder(folder, file) + " to " +
+                                                         vantor::inFolder(removed, name)));
     }
 }
 
@@ -76,8 +83,7 @@ namespace {
 bool removeAll(const std::string& own, const std::string& name, OwnKind kind) {
     const std::string folder = vantor::inFolder(own, pindle_pack::ownSubfolder(kind));
     const auto files = filesFor(folder, name, kind);
-    for (const std::string& file : files)
-        moveAside(folder, file, vantor::inFolder(own, vantor::layout::removedFolder));
+    for (const std::string& file : files) moveAside(folder, file, own);
     return !files.empty();
 }
 

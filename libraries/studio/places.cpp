@@ -36,7 +36,7 @@ Places findPlaces(const std::string& defaults) {
     else
         places.defaults = studioBuildDefaults;
 
-    const std::string pindle = vantor::inFolder(here, "Pindle");
+    const std::string pindle = vantor::inFolder(here, studioPindleFromBindir);
     places.pindle = vantor::exists(pindle) ? pindle : studioBuildPindle;
     return places;
 }

@@ -8,10 +8,9 @@
 // - SoundsNotZip: start-up fails: "cannot open sounds.dat: Not a zip archive".
 // - SoundsEntryWrongPassword (a.dat added with zip -P wrong): "key a: cannot read a.dat from
 //   sounds.dat: Wrong password provided".
-// - SoundsEntryNotZip: "key a: cannot extract a.dat: cannot open <res>/zz10.ogg: Not a zip
-//   archive".
-// - InnerWrongPassword: "key a: cannot extract a.dat: cannot read a.ogg from <res>/zz10.ogg:
-//   Wrong password provided".
+// - SoundsEntryNotZip: "key a: cannot open a.dat in sounds.dat: Not a zip archive".
+// - InnerWrongPassword: "key a: cannot read a.ogg from a.dat in sounds.dat: Wrong password
+//   provided".
 // - InnerWithoutOgg: readme.txt lands in the resource folder, then "key a: cannot play
 //   <res>/a.ogg: ...", as there is no a.ogg.
 // - OggHeaderDamaged: SDL2_mixer refuses it: "key a: cannot play <res>/a.ogg: Not an Ogg Vorbis
@@ -25,7 +24,7 @@
 //   <res>/x, then "key a: cannot play <res>/a.ogg: ..."; nothing outside.
 // - InnerNameDotDot (".."): skipped, nothing extracted, then "key a: cannot play ...".
 // - Inner100MB (a.ogg and 100 MB of zeros, deflated to 100 kB): a.ogg extracted, then "key a:
-//   cannot extract a.dat: cannot read zeros from <res>/zz10.ogg: larger than 64 MiB".
+//   cannot read zeros from a.dat in sounds.dat: larger than 64 MiB".
 // - PicturesTruncated: start-up fails: "cannot open imgs.dat: Not a zip archive".
 // - PictureNotAPicture: "key a: cannot decode the picture <res>/apple.jpg", and a's sound is not
 //   played; the next key served.
@@ -37,7 +36,7 @@
 // - Two entries of one name: "cannot open sounds.dat: duplicate entry a.dat".
 // - An AES entry: "key a: cannot read a.dat from sounds.dat: encrypted with AES; ...".
 // - An 80 MB outer entry: "key a: cannot read a.dat from sounds.dat: larger than 64 MiB"; 200
-//   files in an inner archive: "... zz10.ogg holds more than 64 files".
+//   files in an inner archive: "... a.dat in sounds.dat holds more than 64 files".
 // - Pictures declaring 65535x65535 (GIF), 30000x30000 (BMP RLE8), 20000x20000 (PNG, JPEG) or
 //   nothing (BMP 0x0): "key a: <res>/apple.jpg declares 20000x20000 pixels; Pindle shows at most
 //   40 megapixels", in milliseconds; no dialog of the toolkit's.
@@ -253,11 +252,12 @@ std::vector<Damage> damages() {
          Outcome::KeyReports, "a.dat from sounds.dat: Wrong password provided"},
         {"SoundsEntryNotZip",
          soundsWithA([](const fs::path& aDat) { writeText(aDat, std::string(3000, 'a')); }),
-         Outcome::KeyReports, "cannot extract a.dat: "},
+         Outcome::KeyReports, "cannot open a.dat in sounds.dat: "},
         {"InnerWrongPassword", soundsWithA([](const fs::path& aDat) {
              zipFiles(aDat, {sharedData().soundFolder / "a.ogg"}, "wrong");
          }),
-         Outcome::KeyReports, "Wrong password provided"},
+         Outcome::KeyReports,
+         "cannot read a.ogg from a.dat in sounds.dat: Wrong password provided"},
         {"InnerWithoutOgg", soundsWithA([](const fs::path& aDat) {
              TempDir t;
              writeText(t / "readme.txt", "no sound here\n");
@@ -287,7 +287,7 @@ std::vector<Damage> damages() {
                          {"zeros", std::string(100 << 20, '\0')}},
                         kInnerPassword);
          }),
-         Outcome::KeyReports, "cannot read zeros from ",
+         Outcome::KeyReports, "cannot read zeros from a.dat in sounds.dat: larger than 64 MiB",
          [](PindleApp& app, Window) { EXPECT_FALSE(fs::exists(app.resourceFile("zeros"))); }},
         {"PicturesTruncated",
          [](const fs::path& work) {

@@ -36,17 +36,32 @@ Box runsBounds(const Image& img, Rgb c, int minRun) {
     return b;
 }
 
-Box boundsNot(const Image& img, Rgb c, const Box& within) {
+Box boundsWhere(const Image& img, const Box& within,
+                const std::function<bool(Rgb, int, int)>& pick) {
     Box b{img.width, img.height, -1, -1};
     for (int y = std::max(0, within.top); y <= std::min(img.height - 1, within.bottom); ++y)
         for (int x = std::max(0, within.left); x <= std::min(img.width - 1, within.right); ++x)
-            if (!(img.at(x, y) == c)) {
+            if (pick(img.at(x, y), x, y)) {
                 b.left = std::min(b.left, x);
                 b.right = std::max(b.right, x);
                 b.top = std::min(b.top, y);
                 b.bottom = std::max(b.bottom, y);
             }
     return b;
+}
+
+Box boundsNot(const Image& img, Rgb c, const Box& within) {
+    return boundsWhere(img, within, [c](Rgb p, int, int) { return !(p == c); });
+}
+
+Box boundsNear(const Image& img, Rgb c, int tolerance) {
+    return boundsWhere(img, Box{0, 0, img.width - 1, img.height - 1},
+                       [&](Rgb p, int, int) { return near(p, c, tolerance); });
+}
+
+Box boundsChanged(const Image& before, const Image& after) {
+    return boundsWhere(after, Box{0, 0, after.width - 1, after.height - 1},
+                       [&](Rgb p, int x, int y) { return !(before.at(x, y) == p); });
 }
 
 long countNot(const Image& img, Rgb c, const Box& within, const std::vector<Box>& except) {

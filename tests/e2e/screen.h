@@ -12,8 +12,19 @@ namespace pindle_test {
 // leaving out text and other thin marks of the same colour.
 Box runsBounds(const Image& img, Rgb c, int minRun);
 
+// The box around every pixel inside `within` that `pick` takes (its colour, x and y).
+Box boundsWhere(const Image& img, const Box& within,
+                const std::function<bool(Rgb, int, int)>& pick);
+
 // The box around every pixel that is not `c`, inside `within`.
 Box boundsNot(const Image& img, Rgb c, const Box& within);
+
+// The box around every pixel within `tolerance` of `c` in each channel (scaled pictures blend
+// their edges).
+Box boundsNear(const Image& img, Rgb c, int tolerance);
+
+// The box around every pixel that differs between two shots of the same size.
+Box boundsChanged(const Image& before, const Image& after);
 
 // Pixels inside `within` but outside every box of `except` that are not `c`.
 long countNot(const Image& img, Rgb c, const Box& within, const std::vector<Box>& except);

@@ -12,6 +12,7 @@
 #include "e2e/screen.h"
 #include "support/fixtures.h"
 #include "support/keys.h"
+#include "support/own_screen.h"
 #include "support/raw_audio.h"
 
 namespace pindle_test {
@@ -330,6 +331,120 @@ TEST_F(StudioTest, WithoutAMicrophoneTheWindowSaysSoAndTheRestWorks) {
     EXPECT_TRUE(fs::exists(data / "sounds.dat"));
     EXPECT_FALSE(fs::exists(data / "own" / "sounds")) << "a take was stored with no microphone";
     EXPECT_TRUE(studio->running());
+}
+
+struct StudioScreen {
+    const char* name;
+    int width, height;
+};
+void PrintTo(const StudioScreen& s, std::ostream* os) { *os << s.name; }
+
+// The lowest block of text right of `left`: rows with marks on the panel's colour, up to a gap as
+// high as a line's spacing.
+Box lastTextLines(const Image& shot, int left) {
+    const Rgb panel = shot.at(shot.width - 1, shot.height - 1);
+    const Box column{left, 0, shot.width - 1, shot.height - 1};
+    Box block;
+    for (int y = shot.height - 1, gap = 0; y >= 0 && gap < 6; --y) {
+        const Box row = boundsNot(shot, panel, Box{column.left, y, column.right, y});
+        if (row.empty()) {
+            gap += block.empty() ? 0 : 1;
+            continue;
+        }
+        gap = 0;
+        block = block.empty() ? row
+                              : Box{std::min(block.left, row.left), y,
+                                    std::max(block.right, row.right), block.bottom};
+    }
+    return block;
+}
+
+class StudioScreens : public StudioTest, public testing::WithParamInterface<StudioScreen> {};
+
+// On a laptop's screen the whole window fits, and its last line, the status, shows whole: here
+// what a take that heard nothing says.
+TEST_P(StudioScreens, WindowAndStatusFitTheScreen) {
+    const StudioScreen& screenSize = GetParam();
+    const std::string shared = x.name();
+    OwnScreen screen(screenSize.width, screenSize.height);
+    ScopedEnv display("DISPLAY", screen.display().c_str());
+    x = XConnection();
+    // Back to the shared display before this one goes, whatever fails.
+    struct Back {
+        XConnection& x;
+        const std::string& to;
+        ~Back() { x = XConnection(to); }
+    } back{x, shared};
+    const fs::path silence = work / "silence.raw";
+    writeText(silence, std::string(44100 * 2 / 10, '\0'));
+    ASSERT_NO_FATAL_FAILURE(startStudio(silence));
+
+    const Box area = x.area(window);
+    std::cout << "[ measured ] " << screenSize.name << ": Studio's client area " << toString(area)
+              << "\n";
+    EXPECT_GE(area.left, 0);
+    EXPECT_GE(area.top, 0);
+    EXPECT_LT(area.right, screenSize.width);
+    EXPECT_LT(area.bottom, screenSize.height);
+
+    selectRow(0);
+    pressKey("space");
+    const Image listening = grabWhen(x, window, [&](const Image&) { return true; });
+    pressKey("space");  // heard nothing but the room
+    auto changed = [&](const Image& i) {
+        return i.width == listening.width ? boundsChanged(listening, i) : Box{};
+    };
+    // "Listening…" becomes "Nothing heard. Is the microphone on? Press Record to try again.";
+    // the lowest of what changes is the status line's text.
+    const Image heard = grabWhen(x, window, [&](const Image& i) {
+        const Box b = changed(i);
+        return !b.empty() && b.width() > 300;
+    });
+    KeepOnFailure keep{heard, std::string("studio-") + screenSize.name};
+    const Box text = changed(heard);
+    std::cout << "[ measured ] " << screenSize.name << ": the status changed in " << toString(text)
+              << "\n";
+    ASSERT_GT(text.width(), 300) << "no status text came";
+    EXPECT_LE(text.bottom, heard.height - 1 - 8) << "the status is cut at the bottom";
+    EXPECT_LE(text.right, heard.width - 1 - 8) << "the status is cut at the right";
+
+    // Made as small as the window manager lets it, the window still shows the same text whole.
+    // Where the status begins: the left end of the changes in its last line (the list's selection
+    // may have changed too, further left and higher up).
+    const int left = boundsWhere(heard, Box{0, text.bottom - 4, heard.width - 1, text.bottom},
+                                 [&](Rgb p, int x, int y) { return !(listening.at(x, y) == p); })
+                         .left;
+    const Box status = lastTextLines(heard, left);
+    runTool({"xdotool", "windowsize", std::to_string(window), "200", "200"});
+    const Image least = grabWhen(x, window, [&](const Image& i) { return i.width < heard.width; });
+    KeepOnFailure keepLeast{least, std::string("studio-least-") + screenSize.name};
+    std::cout << "[ measured ] " << screenSize.name << ": least size " << least.width << "x"
+              << least.height << "\n";
+    const Box leastStatus = lastTextLines(least, left);
+    EXPECT_EQ(leastStatus.width(), status.width()) << toString(leastStatus);
+    EXPECT_EQ(leastStatus.height(), status.height()) << toString(leastStatus);
+    EXPECT_LE(leastStatus.bottom, least.height - 1 - 8) << "the status is cut at the bottom";
+    studio->kill();  // before its display goes
+}
+
+INSTANTIATE_TEST_SUITE_P(Laptops, StudioScreens,
+                         testing::Values(StudioScreen{"Screen1366x768", 1366, 768},
+                                         StudioScreen{"Screen1280x720", 1280, 720}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+
+// A folder's name may hold a terminal's escapes or a newline: Studio's message prints it escaped,
+// one line.
+TEST_F(StudioTest, NamesInItsMessagesAreEscaped) {
+    defaults = work / "set\x1b]0;owned\x07\nx";
+    ASSERT_NO_FATAL_FAILURE(startStudio(microphone));
+    EXPECT_TRUE(
+        waitUntil([&] { return studio->err().find("cannot find") != std::string::npos; }, 5s));
+    const std::string err = studio->err();
+    EXPECT_NE(err.find("set\\e]0;owned\\x07\\nx (no sounds/ there)"), std::string::npos) << err;
+    EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+    x.requestClose(window);
+    EXPECT_TRUE(studio->wait(10s)) << err;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "inproc/fixtures.h"
 
 #include <SDL_mixer.h>
+#include <wx/display.h>
 
 #include <thread>
 
@@ -114,6 +115,14 @@ void WindowTest::SetUp() {
     win_ = new vantor::Mywin(nullptr, "Pindle. By Quorvane.");
     ASSERT_TRUE(pumpUntil([this] { return win_ && win_->IsShownOnScreen(); }))
         << "the window never appeared";
+    // The picture's size follows the panel's, so a test starts once the window has its size: as
+    // wide as the screen (openbox adds no side borders), and the panel filling it. The toolkit
+    // reports the maximised state before the new size, and a passing size of 2x1 in between.
+    const int screenWidth = wxDisplay(win_.get()).GetClientArea().width;
+    ASSERT_TRUE(pumpUntil([this, screenWidth] {
+        return win_->IsMaximized() && win_->GetClientSize().x == screenWidth &&
+               win_->panel->GetSize() == win_->GetClientSize();
+    })) << "the window was never maximised";
 }
 
 void WindowTest::TearDown() {

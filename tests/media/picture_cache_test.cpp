@@ -43,10 +43,10 @@ std::string patterned(int w, int h, wxBitmapType type, bool alpha) {
 wxImage shown(vantor::Mywin& win) { return win.imageCtrl->GetBitmap().ConvertToImage(); }
 
 // The picture as decoding and scaling make it, through a bitmap as the control gets it.
-wxImage uncached(const std::string& bytes, int max) {
+wxImage uncached(const std::string& bytes, vantor::PictureBox box) {
     wxMemoryInputStream in(bytes.data(), bytes.size());
     wxImage img(in, wxBITMAP_TYPE_ANY);
-    const auto [w, h] = vantor::shownSize(img.GetWidth(), img.GetHeight(), max);
+    const auto [w, h] = vantor::shownSize(img.GetWidth(), img.GetHeight(), box);
     if (w != img.GetWidth() || h != img.GetHeight()) img = img.Scale(w, h);
     return wxBitmap(img).ConvertToImage();
 }
@@ -67,7 +67,7 @@ testing::AssertionResult samePixels(const wxImage& got, const wxImage& want) {
 class ShownPictures : public inproc::WindowTest {
   protected:
     fs::path scratch(const std::string& word) const { return resources() / (word + ".jpg"); }
-    int max() const { return win()->PhotoMaxSize; }
+    vantor::PictureBox box() const { return vantor::pictureBox(*win()); }
     // Lets the toolkit run what it was asked to do after the key: the compression.
     void settle() {
         ASSERT_TRUE(inproc::pumpUntil([this] { return win()->shownPictures->waiting() == 0; }));
@@ -91,14 +91,14 @@ TEST_P(KeptPicture, IsThePictureDecodingShows) {
     const std::string bytes = patterned(row.width, row.height, row.type, row.alpha);
     const std::string word = std::string("kept-") + row.name;
     vantor::imgs[word] = bytes;
-    const wxImage want = uncached(bytes, max());
+    const wxImage want = uncached(bytes, box());
 
     vantor::showPicture(*win(), word);
     EXPECT_TRUE(samePixels(shown(*win()), want)) << "decoded";
     vantor::showPicture(*win(), word);
     EXPECT_TRUE(samePixels(shown(*win()), want)) << "waiting";
     settle();
-    ASSERT_TRUE(win()->shownPictures->find(word, bytes, max())) << "not kept";
+    ASSERT_TRUE(win()->shownPictures->find(word, bytes, box())) << "not kept";
     vantor::imgs["other"] = patterned(50, 40, wxBITMAP_TYPE_PNG, false);
     vantor::showPicture(*win(), "other");
     vantor::showPicture(*win(), word);
@@ -117,7 +117,7 @@ TEST_F(ShownPictures, EveryPressWritesTheScratchFile) {
     vantor::imgs["owl"] = bytes;
     vantor::showPicture(*win(), "owl");
     settle();
-    ASSERT_TRUE(win()->shownPictures->find("owl", bytes, max()));
+    ASSERT_TRUE(win()->shownPictures->find("owl", bytes, box()));
     fs::remove(scratch("owl"));
     vantor::showPicture(*win(), "owl");
     EXPECT_EQ(pindle_test::readText(scratch("owl")), bytes);
@@ -146,9 +146,9 @@ TEST_F(ShownPictures, APictureThatFailsFailsOnEveryPress) {
         }
         settle();
         EXPECT_EQ(pindle_test::readText(scratch("yak")), junk) << "press " << press;
-        EXPECT_FALSE(win()->shownPictures->find("yak", junk, max())) << "press " << press;
+        EXPECT_FALSE(win()->shownPictures->find("yak", junk, box())) << "press " << press;
     }
-    EXPECT_TRUE(samePixels(shown(*win()), uncached(good, max())));
+    EXPECT_TRUE(samePixels(shown(*win()), uncached(good, box())));
 }
 
 // A cache of its own, compressed at once: the least recently shown picture goes first when the
@@ -158,25 +158,25 @@ TEST_F(ShownPictures, KeepsToItsBudget) {
     const std::string bytes(1000, 'x');
     vantor::PictureCache cache(2500);
     for (const char* word : {"a", "b", "c"}) {
-        cache.keep(word, bytes, 960, flat);
+        cache.keep(word, bytes, {960, 960}, flat);
         cache.compressWaiting();
     }
     EXPECT_LE(cache.held(), 2500u);
-    EXPECT_FALSE(cache.find("a", bytes, 960));
-    ASSERT_TRUE(cache.find("c", bytes, 960));
-    ASSERT_TRUE(cache.find("b", bytes, 960));  // now b is the most recent: c goes next
-    cache.keep("d", bytes, 960, flat);
+    EXPECT_FALSE(cache.find("a", bytes, {960, 960}));
+    ASSERT_TRUE(cache.find("c", bytes, {960, 960}));
+    ASSERT_TRUE(cache.find("b", bytes, {960, 960}));  // now b is the most recent: c goes next
+    cache.keep("d", bytes, {960, 960}, flat);
     cache.compressWaiting();
-    EXPECT_FALSE(cache.find("c", bytes, 960));
-    EXPECT_TRUE(cache.find("b", bytes, 960));
-    EXPECT_TRUE(cache.find("d", bytes, 960));
-    EXPECT_FALSE(cache.find("d", bytes, 480)) << "another size is another picture";
-    EXPECT_FALSE(cache.find("d", bytes + "y", 960)) << "other bytes are another picture";
+    EXPECT_FALSE(cache.find("c", bytes, {960, 960}));
+    EXPECT_TRUE(cache.find("b", bytes, {960, 960}));
+    EXPECT_TRUE(cache.find("d", bytes, {960, 960}));
+    EXPECT_FALSE(cache.find("d", bytes, {480, 480})) << "another size is another picture";
+    EXPECT_FALSE(cache.find("d", bytes + "y", {960, 960})) << "other bytes are another picture";
 
-    cache.keep("huge", std::string(4000, 'x'), 960, flat);
+    cache.keep("huge", std::string(4000, 'x'), {960, 960}, flat);
     cache.compressWaiting();
-    EXPECT_FALSE(cache.find("huge", std::string(4000, 'x'), 960));
-    EXPECT_TRUE(cache.find("d", bytes, 960));
+    EXPECT_FALSE(cache.find("huge", std::string(4000, 'x'), {960, 960}));
+    EXPECT_TRUE(cache.find("d", bytes, {960, 960}));
 }
 
 }  // namespace

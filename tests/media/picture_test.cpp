@@ -109,4 +109,31 @@ TEST_F(ShowPicture, SameWordTwiceRewritesTheScratchFile) {
     EXPECT_TRUE(showing(480, 960, wxColour(0, 0, 255)));
 }
 
+// The next picture fits the window as it is when it is shown: made smaller, the window shows it
+// whole beside the label, also when the same picture was shown (and kept) at full size before;
+// maximised again, it is 960 again.
+TEST_F(ShowPicture, NextPictureFitsTheWindowAsItIsThen) {
+    showRedFirst();
+    vantor::Mywin& w = *win();
+    w.Maximize(false);
+    ASSERT_TRUE(inproc::pumpUntil([&] { return !w.IsMaximized(); }));
+    w.SetClientSize(700, 500);
+    ASSERT_TRUE(inproc::pumpUntil([&] { return w.panel->GetClientSize() == wxSize(700, 500); }))
+        << "panel " << w.panel->GetClientSize().x << "x" << w.panel->GetClientSize().y;
+
+    vantor::showPicture(w, "rose");
+    w.panel->Layout();
+    const int label = w.panel->GetChildren().front()->GetBestSize().x;
+    const int across = 700 - label - 20;  // 1200x800 meets the sides first here
+    EXPECT_TRUE(showing(across, across * 800 / 1200, wxColour(255, 0, 0)));
+    const wxRect shown = w.imageCtrl->GetRect();
+    EXPECT_LE(shown.GetRight(), 700 - 1 - 5) << "cut at the right";
+    EXPECT_LE(shown.GetBottom(), 500 - 1 - 5) << "cut at the bottom";
+
+    w.Maximize();
+    ASSERT_TRUE(inproc::pumpUntil([&] { return w.panel->GetClientSize().y > 970; }));
+    vantor::showPicture(w, "rose");
+    EXPECT_TRUE(showing(960, 640, wxColour(255, 0, 0)));
+}
+
 }  // namespace

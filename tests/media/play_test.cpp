@@ -113,7 +113,7 @@ struct Broken {
     const char* name;
     // The sounds.dat to switch to, written into `dir`; its entry b.dat is what fails.
     std::function<fs::path(const fs::path& dir)> archive;
-    const char* message;  // what the error says after "cannot ... b.dat"
+    const char* message;  // the start of what the error says
     bool scratchEmpty;    // the outer layer failed, so nothing reached the scratch archive
 };
 void PrintTo(const Broken& b, std::ostream* os) { *os << b.name; }
@@ -145,18 +145,27 @@ const Broken brokenCases[] = {
      [](const fs::path& dir) {
          return withInner(dir, zipBytes({{"b.ogg", toneOgg()}}, "wrongpass"));
      },
-     "cannot extract b.dat: cannot read b.ogg", false},
+     "cannot read b.ogg from b.dat in ", false},
+    // Named by the entry and the archive, which a parent can find, not by the scratch copy.
+    {"InnerTooManyFiles",
+     [](const fs::path& dir) {
+         std::vector<pindle_test::ZipEntry> entries;
+         for (int i = 0; i < 65; ++i) entries.push_back({"f" + std::to_string(i), "x"});
+         entries.push_back({"b.ogg", toneOgg()});
+         return withInner(dir, zipBytes(entries, pindle_settings::innerArchivePassword));
+     },
+     "holds more than 64 files", false},
     {"DamagedInnerArchive",
      [](const fs::path& dir) { return withInner(dir, "this is no archive at all"); },
-     "cannot extract b.dat: cannot open ", false},
+     "cannot open b.dat in ", false},
     {"TruncatedInnerArchive",
      [](const fs::path& dir) {
          const std::string inner = innerArchive("b", toneOgg());
          return withInner(dir, inner.substr(0, inner.size() / 2));
      },
-     "cannot extract b.dat: cannot open ", false},
+     "cannot open b.dat in ", false},
     {"EmptyInnerArchive", [](const fs::path& dir) { return withInner(dir, ""); },
-     "cannot extract b.dat: cannot open ", false},
+     "cannot open b.dat in ", false},
 };
 
 class PlayBroken : public Play, public testing::WithParamInterface<Broken> {};
@@ -175,6 +184,7 @@ TEST_P(PlayBroken, LeavesThePreviousSoundPlaying) {
         const std::string what = e.what();
         EXPECT_NE(what.find(GetParam().message), std::string::npos) << what;
         EXPECT_NE(what.find("b.dat"), std::string::npos) << what;
+        EXPECT_EQ(what.find("zz10"), std::string::npos) << "names the scratch copy: " << what;
     }
 
     EXPECT_EQ(vantor::handle2.get(), before);

@@ -140,12 +140,13 @@ TEST(MakeResourceFolder, RefusesAFolderThatIsNotPrivate) {
     }
 }
 
-// Without HOME (a service, a bare `env -i`) the home folder comes from the user database.
+// Without HOME (a service, a bare `env -i`) the home folder comes from the user database; so it
+// does for a relative HOME, which would put the scratch files under the data folder Pindle runs in.
 TEST(ResourceFolder, WithoutHomeTheUserDatabaseSays) {
     const passwd* user = ::getpwuid(::getuid());
     ASSERT_NE(user, nullptr);
     pindle_test::ScopedEnv xdg("XDG_CACHE_HOME", nullptr);
-    for (const char* home : {static_cast<const char*>(nullptr), ""}) {
+    for (const char* home : {static_cast<const char*>(nullptr), "", "relhome", "-dash"}) {
         pindle_test::ScopedEnv h("HOME", home);
         EXPECT_EQ(vantor::resourceFolder(),
                   std::string(user->pw_dir) + "/.cache/" + pindle_settings::resourceFolderName);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "inproc/fixtures.h"
+#include "media/picture.h"
 
 namespace {
 
@@ -59,6 +60,35 @@ TEST_F(MainWindow, PanelHasTheKeyboardAndTheFrameIsMaximised) {
         << "the panel never got the focus";
     EXPECT_TRUE(inproc::pumpUntil([this] { return win()->IsMaximized(); }))
         << "the frame was never maximised";
+}
+
+// Before the first letter the black square follows the panel: whole in a small window, 960 again
+// in a large one. Once a picture has replaced it, a resize leaves that picture alone.
+TEST_F(MainWindow, BlackSquareFitsThePanelUntilTheFirstPicture) {
+    vantor::Mywin& w = *win();
+    auto side = [&] { return w.imageCtrl->GetBitmap().GetWidth(); };
+    auto resize = [&](int width, int height) {
+        w.Maximize(false);
+        ASSERT_TRUE(inproc::pumpUntil([&] { return !w.IsMaximized(); }));
+        w.SetClientSize(width, height);
+        ASSERT_TRUE(
+            inproc::pumpUntil([&] { return w.panel->GetClientSize() == wxSize(width, height); }));
+    };
+
+    resize(800, 400);
+    ASSERT_TRUE(inproc::pumpUntil([&] { return side() == 390; })) << side();
+    const wxBitmap b = w.imageCtrl->GetBitmap();
+    EXPECT_EQ(b.GetHeight(), 390);
+    EXPECT_TRUE(inproc::colourNear(inproc::pixel(b, 389, 389), *wxBLACK));
+    w.panel->Layout();
+    EXPECT_LE(w.imageCtrl->GetRect().GetBottom(), 400 - 1 - 5);
+
+    w.Maximize();
+    EXPECT_TRUE(inproc::pumpUntil([&] { return side() == 960; })) << side();
+
+    vantor::showPicture(w, "apple");  // 1200x800
+    resize(800, 400);
+    EXPECT_EQ(w.imageCtrl->GetBitmap().GetSize(), wxSize(960, 640));
 }
 
 }  // namespace

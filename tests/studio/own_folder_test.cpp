@@ -76,4 +76,31 @@ TEST(OwnFolder, ALinkIsMovedAsideNotWrittenThrough) {
     EXPECT_TRUE(fs::is_symlink(data / "own" / ".removed" / "b.ogg"));
 }
 
+// own/.removed planted as a link: nothing is moved out of the data folder, and the one line says
+// which link and what to do.
+TEST(OwnFolder, NeverMovesAsideThroughALink) {
+    TempDir data("studio-own");
+    TempDir elsewhere("studio-elsewhere");
+    writeAll(elsewhere / "notes.txt", "a parent's notes");
+    const fs::path sounds = data / "own" / "sounds";
+    writeAll(sounds / "a.wav", "parent's wav");
+    fs::create_symlink(elsewhere.path(), data / "own" / ".removed");
+    studio::OwnFolder own(data.str());
+    for (auto keep : {+[](studio::OwnFolder& o) { o.keepSound("a", "take"); },
+                      +[](studio::OwnFolder& o) { o.removeSound("a"); }}) {
+        try {
+            keep(own);
+            ADD_FAILURE() << "moved aside through the link";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "cannot use " + (data / "own" / ".removed").string() +
+                          ": it is a symbolic link, and Pindle never follows one to its own "
+                          "files; remove the link and start again");
+        }
+        EXPECT_EQ(readText(sounds / "a.wav"), "parent's wav");
+        EXPECT_EQ(pindle_test::listing(elsewhere.path()), "notes.txt\n");
+        EXPECT_EQ(readText(elsewhere / "notes.txt"), "a parent's notes");
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -142,6 +143,11 @@ XConnection::XConnection() {
     XSetErrorHandler(ignoreErrors);
 }
 
+XConnection::XConnection(const std::string& display) : d_(XOpenDisplay(display.c_str())) {
+    if (!d_) throw std::runtime_error("cannot open display " + display);
+    XSetErrorHandler(ignoreErrors);
+}
+
 std::string XConnection::title(Window w) const {
     Display* d = get();
     Atom actualType;
@@ -198,6 +204,53 @@ bool XConnection::maximised(Window w) const {
     auto has = [&](const char* n) { return std::find(s.begin(), s.end(), n) != s.end(); };
     return has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
 }
+
+Box XConnection::frame(Window w) const {
+    Box b = area(w);
+    // left, right, top, bottom
+    std::vector<unsigned long> e = longsProperty(get(), w, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    if (e.size() != 4) return b;
+    return Box{b.left - static_cast<int>(e[0]), b.top - static_cast<int>(e[2]),
+               b.right + static_cast<int>(e[1]), b.bottom + static_cast<int>(e[3])};
+}
+
+namespace {
+
+// An active grab of the whole keyboard, as a screen locker takes it; GrabSuccess or why not.
+int grabKeyboard(const XConnection& x) {
+    return XGrabKeyboard(x.get(), x.root(), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+}
+
+void ungrabKeyboard(const XConnection& x) {
+    XUngrabKeyboard(x.get(), CurrentTime);
+    XSync(x.get(), False);
+}
+
+}  // namespace
+
+bool XConnection::keyboardHeld() const {
+    if (grabKeyboard(*this) != GrabSuccess) return true;
+    ungrabKeyboard(*this);
+    return false;
+}
+
+bool XConnection::pointerHidden() const {
+    std::unique_ptr<XFixesCursorImage, decltype(&XFree)> c(XFixesGetCursorImage(get()), &XFree);
+    if (!c) throw std::runtime_error("the X server gives no cursor image");
+    const unsigned long n = static_cast<unsigned long>(c->width) * c->height;
+    // ARGB in the low 32 bits of each long.
+    return std::all_of(c->pixels, c->pixels + n,
+                       [](unsigned long p) { return (p >> 24 & 0xff) == 0; });
+}
+
+KeyboardHolder::KeyboardHolder() {
+    if (const int status = grabKeyboard(x_); status != GrabSuccess)
+        throw std::runtime_error("cannot grab the keyboard (status " + std::to_string(status) +
+                                 ")");
+    XSync(x_.get(), False);
+}
+
+KeyboardHolder::~KeyboardHolder() { ungrabKeyboard(x_); }
 
 Window XConnection::activeWindow() const {
     std::vector<unsigned long> a = longsProperty(get(), root(), "_NET_ACTIVE_WINDOW", XA_WINDOW);

@@ -50,6 +50,8 @@ class XConnection {
   public:
     // Opens $DISPLAY; throws with a hint at tests/support/with-display when there is none.
     XConnection();
+    // Opens that display (":N"); throws when it does not answer.
+    explicit XConnection(const std::string& display);
 
     _XDisplay* get() const { return d_.get(); }
     Window root() const;
@@ -72,9 +74,29 @@ class XConnection {
     Image grab(Window w) const { return grab(area(w)); }
     // The request a close box or `wmctrl -c` makes: the window manager then sends WM_DELETE_WINDOW.
     void requestClose(Window w) const;
+    // The frame the window manager drew around `w` (title bar and borders), in screen coordinates:
+    // the window's area grown by _NET_FRAME_EXTENTS.
+    Box frame(Window w) const;
+    // Whether a program holds the keyboard now: a grab of it from here is refused.
+    bool keyboardHeld() const;
+    // Whether the pointer, where it is now, shows nothing: every pixel of its image transparent.
+    bool pointerHidden() const;
 
   private:
     std::unique_ptr<_XDisplay, DisplayCloser> d_;
+};
+
+// Holds the keyboard from a connection of its own, as another program would (a screen locker, a
+// game), for as long as it lives.
+class KeyboardHolder {
+  public:
+    KeyboardHolder();  // throws when the keyboard cannot be had
+    ~KeyboardHolder();
+    KeyboardHolder(const KeyboardHolder&) = delete;
+    KeyboardHolder& operator=(const KeyboardHolder&) = delete;
+
+  private:
+    XConnection x_;
 };
 
 // Sees every window that gets mapped or managed on the display from its creation on: a window that

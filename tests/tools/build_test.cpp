@@ -4,6 +4,7 @@
 #include <ebur128.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -391,6 +392,8 @@ TEST_F(Build, ADecoderThatRunsOnIsStoppedByItsTimeLimit) {
 // A sounds.dat a parent put into the data folder themselves is theirs: it is not replaced.
 TEST_F(Build, NeverReplacesADataFileItDidNotMake) {
     pindle_test::writeText(data("sounds.dat"), "a parent's own sounds.dat");
+    // Whatever else is in the folder: only the build's own record makes a data file its own.
+    ASSERT_EQ(::mkdir(data("recipes").c_str(), 0755), 0);
     const RunResult r = build();
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(hasLine(r.err, data("sounds.dat") + " was not made by pindle-pack build")) << r.err;
@@ -404,6 +407,188 @@ TEST_F(Build, NeverReplacesADataFileItDidNotMake) {
     const RunResult again = build();
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_NE(soundOf(data("sounds.dat"), "a"), vantor::readFile(dir / "defaults/sounds/a.ogg"));
+}
+
+// A file's name reaches the terminal: one that sets the title and clears the screen, one that
+// forges a summary line and one that is not UTF-8 are printed escaped, in the report made and in
+// the one kept and printed again, and in a report an older pindle-pack kept with the names raw.
+TEST_F(Build, PrintsNamesEscapedInTheSummaryAndTheKeptReport) {
+    pindle_test::writeText(sounds("\x1b]0;owned\x07\x1b[2J.wav"), "");
+    pindle_test::writeText(sounds("x\n99 own sounds.wav"), "");
+    pindle_test::writeText(pictures("caf\xe9.png"), "");
+    const std::string escapes = "\\e]0;owned\\x07\\e[2J.wav: ";
+    const std::string forged = "x\\n99 own sounds.wav: ";
+    const std::string latin1 = "caf\\xe9.png: ";
+    auto expectEscaped = [&](const RunResult& r, const char* which) {
+        ASSERT_EQ(r.status, 0) << which << ": " << r.err;
+        for (const std::string& line : {escapes, forged, latin1})
+            EXPECT_TRUE(hasLine(r.out, "  " + line)) << which << ": no " << line << " in\n"
+                                                     << r.out;
+        for (const char raw : {'\x1b', '\x07', '\xe9'})
+            EXPECT_EQ(r.out.find(raw), std::string::npos) << which << ": a raw byte " << int(raw);
+        for (const std::string& line : lines(r.out))
+            EXPECT_FALSE(line.starts_with("99 own sounds")) << which << ": a forged line";
+        EXPECT_TRUE(hasLine(r.out, "0 own sounds and 0 own pictures (3 files ignored, see above)"))
+            << which << ": " << r.out;
+    };
+    const RunResult made = build();
+    expectEscaped(made, "made");
+    const RunResult kept = build();
+    expectEscaped(kept, "kept");
+    EXPECT_EQ(kept.out, made.out);
+
+    // Kept as an older pindle-pack kept it: a line from the terminal's point of view each.
+    std::string old = vantor::readFile(data("cache/report"));
+    for (const auto& [safe, raw] :
+         {std::pair{escapes, std::string("\x1b]0;owned\x07\x1b[2J.wav: ")},
+          {latin1, std::string("caf\xe9.png: ")}})
+        old.replace(old.find(safe), safe.size(), raw);
+    pindle_test::writeText(data("cache/report"), old);
+    expectEscaped(build(), "kept raw");
+}
+
+// A link planted where the build keeps its own folders and files stops the build with one line
+// naming it; nothing it points to is written, moved or deleted.
+TEST_F(Build, NeverFollowsALinkToItsOwnFolders) {
+    record(sounds("a.wav"), 660);
+    ASSERT_EQ(build().status, 0);
+    const std::vector<std::string> converted = listFolder(data("cache/own"));
+    ASSERT_EQ(converted.size(), 1u);
+    record(dir / "make/b.wav", 550);
+    const char* targets[] = {"cache",       "cache/own",    "sounds.dat", "imgs.dat",
+                             "cache/state", "cache/report", "cache/made", "cache/default-level"};
+    std::vector<std::string> cases(std::begin(targets), std::end(targets));
+    cases.push_back("cache/own/" + converted[0]);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string& planted = cases[i];
+        SCOPED_TRACE(planted);
+        const std::string copy = dir / ("data" + std::to_string(i));
+        runChecked({"cp", "-a", dir / "data", copy});
+        const std::string outside = dir / ("outside" + std::to_string(i));
+        ASSERT_EQ(::mkdir(outside.c_str(), 0755), 0);
+        pindle_test::writeText(outside + "/notes.txt", "a parent's notes");
+        pindle_test::writeText(outside + "/file", "a parent's file");
+        const std::string at = copy + "/" + planted;
+        std::filesystem::remove_all(at);
+        const bool folder = planted == "cache" || planted == "cache/own";
+        ASSERT_EQ(::symlink((outside + (folder ? "" : "/file")).c_str(), at.c_str()), 0);
+        const auto before = snapshot(outside);
+        // A new recording, so that the build has work to do.
+        ASSERT_EQ(::link((dir / "make/b.wav").c_str(), (copy + "/own/sounds/b.wav").c_str()), 0);
+
+        const RunResult r = pindlePack({"build", dir / "defaults", copy});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(lines(r.err).size(), 1u) << r.err;
+        EXPECT_TRUE(hasLine(r.err, at + ": it is a symbolic link")) << r.err;
+        EXPECT_EQ(snapshot(outside), before);
+        EXPECT_TRUE(std::filesystem::is_symlink(at));
+    }
+}
+
+// A disk that fills up during the build: the data files stay as they were, and once there is room
+// again the next build just works.
+TEST_F(Build, AFullDiskLeavesTheOldFilesAndTheNextBuildCompletes) {
+    const std::string small = dir / "small";
+    ASSERT_EQ(::mkdir(small.c_str(), 0755), 0);
+    if (run({{"mount", "-t", "tmpfs", "-o", "size=5m", "tmpfs", small}}).status != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    struct Unmount {
+        std::string at;
+        ~Unmount() { run({{"umount", at}}); }
+    } unmount{small};
+    const std::string data = small + "/data";
+    runChecked({"cp", "-a", dir / "data", data});
+    record(data + "/own/sounds/a.wav", 660);
+    const RunResult first = pindlePack({"build", dir / "defaults", data});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::string oldSounds = vantor::readFile(data + "/sounds.dat");
+    const std::string oldPictures = vantor::readFile(data + "/imgs.dat");
+
+    // Room for about one and a half new data files.
+    record(data + "/own/sounds/b.wav", 550);
+    struct statvfs fs;
+    ASSERT_EQ(::statvfs(small.c_str(), &fs), 0);
+    const long long room = static_cast<long long>(fs.f_bavail) * fs.f_frsize;
+    const long long filler =
+        room - static_cast<long long>(oldSounds.size() + oldPictures.size() / 2);
+    ASSERT_GT(filler, 0);
+    const std::string fillerFile = small + "/filler";
+    runChecked({"fallocate", "-l", std::to_string(filler), fillerFile});
+
+    const RunResult full = pindlePack({"build", dir / "defaults", data});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(lines(full.err).size(), 1u) << full.err;
+    EXPECT_TRUE(hasLine(full.err, "No space left on device")) << full.err;
+    EXPECT_EQ(vantor::readFile(data + "/sounds.dat"), oldSounds);
+    EXPECT_EQ(vantor::readFile(data + "/imgs.dat"), oldPictures);
+
+    ASSERT_EQ(::unlink(fillerFile.c_str()), 0);
+    const RunResult again = pindlePack({"build", dir / "defaults", data});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.err, "");
+    EXPECT_NE(soundOf(data + "/sounds.dat", "b"), vantor::readFile(dir / "defaults/sounds/b.ogg"));
+    for (const std::string& name : listFolder(data))
+        EXPECT_NE(name[0], '.') << name << " left behind";
+}
+
+// A build killed at each moment that changes the data folder (before each rename, unlink and
+// flush to the disk) and at seeded moments while it writes: the data files are each whole, the old
+// or the new, and the next build completes with nothing said.
+TEST_F(Build, AKilledBuildLeavesWholeFilesAndTheNextBuildCompletes) {
+    record(sounds("a.wav"), 660);
+    ASSERT_EQ(build().status, 0);
+    record(dir / "make/b.wav", 550);
+    runChecked({"convert", "-size", "400x300", "xc:orange", dir / "make/cow.png"});
+    const std::string oldB = soundOf(data("sounds.dat"), "b");
+    const std::string oldCow = picturesOf(data("imgs.dat")).at("cow");
+
+    struct Moment {
+        std::string calls;
+        int when;
+    };
+    std::vector<Moment> moments;
+    for (int n = 1; n <= 8; ++n) moments.push_back({"rename,renameat,renameat2", n});
+    for (int n = 1; n <= 4; ++n) moments.push_back({"fsync,fdatasync", n});
+    for (int n = 1; n <= 3; ++n) moments.push_back({"unlink,unlinkat", n});
+    std::srand(24);
+    for (int n = 0; n < 6; ++n) moments.push_back({"write", 1 + std::rand() % 400});
+    size_t killed = 0;
+    for (size_t i = 0; i < moments.size(); ++i) {
+        const Moment& m = moments[i];
+        SCOPED_TRACE(m.calls + " #" + std::to_string(m.when));
+        const std::string copy = dir / ("killed" + std::to_string(i));
+        runChecked({"cp", "-a", dir / "data", copy});
+        ASSERT_EQ(::link((dir / "make/b.wav").c_str(), (copy + "/own/sounds/b.wav").c_str()), 0);
+        ASSERT_EQ(::link((dir / "make/cow.png").c_str(), (copy + "/own/pictures/cow.png").c_str()),
+                  0);
+
+        const RunResult r =
+            run({{"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + m.calls, "-e",
+                  "inject=" + m.calls + ":signal=KILL:when=" + std::to_string(m.when),
+                  PINDLE_PACK_BIN, "build", dir / "defaults", copy}},
+                std::chrono::seconds(60));
+        if (r.status != 0) ++killed;
+        // Each data file is whole, and either the old one or the new one.
+        const std::string b = soundOf(copy + "/sounds.dat", "b");
+        const std::string cow = picturesOf(copy + "/imgs.dat").at("cow");
+        if (r.status == 0) {
+            EXPECT_NE(b, oldB);
+            EXPECT_NE(cow, oldCow);
+        }
+        const RunResult checked = pindlePack({"check", copy});
+        EXPECT_EQ(checked.err, "");
+
+        const RunResult next = pindlePack({"build", dir / "defaults", copy});
+        EXPECT_EQ(next.status, 0) << next.err;
+        EXPECT_EQ(next.err, "");
+        EXPECT_NE(soundOf(copy + "/sounds.dat", "b"), oldB);
+        EXPECT_NE(picturesOf(copy + "/imgs.dat").at("cow"), oldCow);
+        for (const std::string& name : listFolder(copy))
+            EXPECT_NE(name[0], '.') << name << " left behind";
+        for (const std::string& name : listFolder(copy + "/cache/own"))
+            EXPECT_NE(name[0], '.') << name << " left behind";
+    }
+    EXPECT_GE(killed, moments.size() / 2) << "the moments missed the build";
 }
 
 // Which name a file answers, and the fix for one that answers none.

@@ -1,10 +1,12 @@
 // pindle-pack's failures: one line on stderr naming the file and the reason, a non-zero status, and
 // the data file that was there before left exactly as it was.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -228,14 +230,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, PackMode,
                          modeCaseName);
 
 // The data folder the launchers and Studio use: one rule, asked of pindle-pack. A relative XDG
-// folder would follow the current folder around, so it counts as unset, as for the cache folder.
+// folder or HOME would follow the current folder around, so it counts as unset, as for the cache
+// folder; a relative PINDLE_DATA_DIR is taken from the current folder. The answer is always a full
+// path, which the launcher's mkdir and cd cannot take for an option.
 TEST(Where, TheDataFolderByTheEnvironment) {
     const std::optional<std::string> unset;
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_TRUE(user && user->pw_dir);
+    const std::string userHome = user->pw_dir;
+    const TempDir cwd;
     const struct {
         const char* label;
         pindle_test::Env env;
         std::string expected;
     } cases[] = {
+        {"chosen relative, like an option",
+         {{"PINDLE_DATA_DIR", "-n"}, {"HOME", "/home/kid"}},
+         std::filesystem::canonical(cwd.path()) / "-n"},
+        {"home like an option",
+         {{"PINDLE_DATA_DIR", unset}, {"XDG_DATA_HOME", unset}, {"HOME", "-dash"}},
+         userHome + "/.local/share/pindle"},
+        {"home relative",
+         {{"PINDLE_DATA_DIR", unset}, {"XDG_DATA_HOME", unset}, {"HOME", "relhome"}},
+         userHome + "/.local/share/pindle"},
+        {"home empty",
+         {{"PINDLE_DATA_DIR", unset}, {"XDG_DATA_HOME", unset}, {"HOME", ""}},
+         userHome + "/.local/share/pindle"},
         {"chosen", {{"PINDLE_DATA_DIR", "/srv/kid"}, {"XDG_DATA_HOME", "/x"}}, "/srv/kid"},
         {"xdg", {{"PINDLE_DATA_DIR", unset}, {"XDG_DATA_HOME", "/x"}}, "/x/pindle"},
         {"xdg relative",
@@ -247,8 +267,8 @@ TEST(Where, TheDataFolderByTheEnvironment) {
     };
     for (const auto& c : cases) {
         pindle_test::Env env = c.env;
-        env["HOME"] = "/home/kid";
-        const RunResult r = pindlePack({"where"}, ProcessOptions({}, {}, env));
+        env.try_emplace("HOME", "/home/kid");
+        const RunResult r = pindlePack({"where"}, ProcessOptions({}, cwd.path(), env));
         EXPECT_EQ(r.status, 0) << c.label << ": " << r.err;
         EXPECT_EQ(r.out, c.expected + "\n") << c.label;
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/escape.h"
 #include "data/layout.h"
 #include "pack-check/check.h"
 #include "pack/build.h"
@@ -40,13 +41,22 @@ constexpr const char* help =
     "a.ogg and a.OGG) are an error; a.ogg and A.ogg are two names. OUT is replaced whole or\n"
     "not at all. Exit status: 0 done or all fine, 1 failed or problems found, 2 bad usage.\n";
 
+// Everything printed names files a parent or a download named, so it is printed escaped.
+void print(const std::string& text) {
+    std::fputs(vantor::escaped(text, vantor::Newlines::Keep).c_str(), stdout);
+}
+
+void printError(const std::string& line) {
+    std::fprintf(stderr, "pindle-pack: %s\n", vantor::escaped(line).c_str());
+}
+
 int usageError(const std::string& reason) {
-    std::fprintf(stderr, "pindle-pack: %s (%s)\n", reason.c_str(), shortUsage);
+    printError(reason + " (" + shortUsage + ")");
     return 2;
 }
 
 int packed(const std::string& what, const std::vector<std::string>& names, const std::string& out) {
-    std::printf("packed %zu %s into %s\n", names.size(), what.c_str(), out.c_str());
+    print("packed " + std::to_string(names.size()) + " " + what + " into " + out + "\n");
     return 0;
 }
 
@@ -65,17 +75,18 @@ int run(const std::vector<std::string>& args) {
     }
     if (command == "build") {
         if (args.size() != 3) return usageError("build takes the default set and a data folder");
-        std::fputs(pindle_pack::buildDataFolder(args[1], args[2]).c_str(), stdout);
+        print(pindle_pack::buildDataFolder(args[1], args[2]));
         return 0;
     }
     if (command == "check") {
         if (args.size() != 2) return usageError("check takes one folder");
         const pindle_pack::FolderCheck checked = pindle_pack::checkFolder(args[1]);
-        std::fputs(checked.text.c_str(), stdout);
+        print(checked.text);
         return checked.ok ? 0 : 1;
     }
     if (command == "where") {
         if (args.size() != 1) return usageError("where takes nothing");
+        // As it is: the launchers use the path itself.
         std::printf("%s\n", vantor::layout::dataFolder().c_str());
         return 0;
     }
@@ -89,7 +100,7 @@ int main(int argc, char** argv) {
     try {
         status = run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "pindle-pack: %s\n", e.what());
+        printError(e.what());
         return 1;
     }
     // A report that never reached its reader (a full disk, a closed pipe) is not "all fine".

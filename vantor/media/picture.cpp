@@ -4,7 +4,7 @@
 #include <wx/log.h>
 #include <wx/wfstream.h>
 
-#include <algorithm>
+#include <cstddef>
 #include <stdexcept>
 
 #include "data/files.h"
@@ -16,14 +16,14 @@
 
 namespace vantor {
 
-std::pair<int, int> shownSize(int W, int H, int max) {
-    // The product first, then the division, dropping the fraction: the longer side is exactly
-    // `max`. A sliver would come out 0 pixels thin, which cannot be scaled to; it stays 1.
-    auto scaled = [max](int side, int longer) {
-        return std::max(1, static_cast<int>(static_cast<long long>(max) * side / longer));
-    };
-    if (W > H) return {max, scaled(H, W)};
-    return {scaled(W, H), max};
+PictureBox pictureBox(const Mywin& win) {
+    // The label is the row's first item; its text decides its width, whatever the layout gave it.
+    int labelWidth = 0;
+    if (wxSizer* row = win.imageCtrl->GetContainingSizer())
+        if (wxSizerItem* first = row->GetItem(std::size_t{0}); first && first->IsWindow())
+            labelWidth = first->GetWindow()->GetBestSize().x;
+    const wxSize panel = win.panel->GetClientSize();
+    return pictureBox(panel.x, panel.y, labelWidth, win.PhotoMaxSize);
 }
 
 namespace {
@@ -45,6 +45,7 @@ wxImage loadPicture(const std::string& path) {
 }
 
 void display(Mywin& win, const wxImage& img) {
+    win.squareShown = false;
     win.imageCtrl->SetBitmap(wxBitmap(img));
     win.panel->Refresh();
 }
@@ -64,7 +65,10 @@ void showPicture(Mywin& win, const std::string& word) {
     replaceFile(filepath, entry->second);
     checkDeclaredSize(entry->second, filepath);
 
-    if (auto kept = win.shownPictures->find(word, entry->second, win.PhotoMaxSize)) {
+    // The panel's size now: a window resized or moved to another screen shows the next picture
+    // at the size that fits it then.
+    const PictureBox box = pictureBox(win);
+    if (auto kept = win.shownPictures->find(word, entry->second, box)) {
         display(win, *kept);
         return;
     }
@@ -74,10 +78,10 @@ void showPicture(Mywin& win, const std::string& word) {
 
     const int W = img.GetWidth();
     const int H = img.GetHeight();
-    const auto [NewW, NewH] = shownSize(W, H, win.PhotoMaxSize);
+    const auto [NewW, NewH] = shownSize(W, H, box);
     // A picture already at its shown size (the default set's are) would only be copied.
     if (NewW != W || NewH != H) img = img.Scale(NewW, NewH);
-    win.shownPictures->keep(word, entry->second, win.PhotoMaxSize, img);
+    win.shownPictures->keep(word, entry->second, box, img);
     display(win, img);
 }
 

@@ -32,11 +32,11 @@ bool expand(const std::string& block, unsigned char* into, std::size_t size) {
 PictureCache::PictureCache(std::size_t budget) : budget_(budget) {}
 
 std::optional<wxImage> PictureCache::find(const std::string& word, const std::string& bytes,
-                                          int maxSize) {
+                                          PictureBox box) {
     for (const Waiting& w : waiting_)
-        if (w.word == word && w.maxSize == maxSize && w.bytes == bytes) return w.image;
+        if (w.word == word && w.box == box && w.bytes == bytes) return w.image;
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->word != word || it->maxSize != maxSize || it->bytes != bytes) continue;
+        if (it->word != word || it->box != box || it->bytes != bytes) continue;
         entries_.splice(entries_.begin(), entries_, it);
         const Entry& e = entries_.front();
         const std::size_t pixels = static_cast<std::size_t>(e.width) * e.height;
@@ -52,13 +52,13 @@ std::optional<wxImage> PictureCache::find(const std::string& word, const std::st
     return std::nullopt;
 }
 
-void PictureCache::keep(const std::string& word, const std::string& bytes, int maxSize,
+void PictureCache::keep(const std::string& word, const std::string& bytes, PictureBox box,
                         const wxImage& shown) {
     if (!shown.IsOk()) return;
     // Keys that come faster than the toolkit goes idle (a toddler mashing) would pile up whole
     // pictures here: the one before is compressed now instead.
     if (!waiting_.empty()) compressWaiting();
-    waiting_.push_back({word, bytes, maxSize, shown});
+    waiting_.push_back({word, bytes, box, shown});
     if (!wxTheApp) {
         compressWaiting();
         return;
@@ -77,7 +77,7 @@ void PictureCache::compressWaiting() {
         const std::size_t pixels = static_cast<std::size_t>(img.GetWidth()) * img.GetHeight();
         Entry e{std::move(w.word),
                 std::move(w.bytes),
-                w.maxSize,
+                w.box,
                 img.GetWidth(),
                 img.GetHeight(),
                 compress(img.GetData(), pixels * 3),

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "media/shown_size.h"
+
 namespace vantor {
 
 // Each picture is kept as its shown pixels, compressed with LZ4: the default set's 26 take about
@@ -29,13 +31,14 @@ class PictureCache {
     // times over, well inside the program's memory bound.
     static constexpr std::size_t defaultBudget = 24 * 1024 * 1024;
 
-    // The picture shown before for exactly these bytes at this size, if it is kept.
-    std::optional<wxImage> find(const std::string& word, const std::string& bytes, int maxSize);
+    // The picture shown before for exactly these bytes in this box, if it is kept.
+    std::optional<wxImage> find(const std::string& word, const std::string& bytes, PictureBox box);
 
     // Keeps a picture just decoded and shown. It is compressed later, once the toolkit is idle
     // (the key's sound has started by then), or at the next picture kept; until then it is kept
     // as it is.
-    void keep(const std::string& word, const std::string& bytes, int maxSize, const wxImage& shown);
+    void keep(const std::string& word, const std::string& bytes, PictureBox box,
+              const wxImage& shown);
 
     // Compresses the pictures kept since the last call (the toolkit calls it after the key).
     void compressWaiting();
@@ -47,7 +50,7 @@ class PictureCache {
     struct Entry {
         std::string word;
         std::string bytes;  // what the store held: another picture under the same word is a miss
-        int maxSize;
+        PictureBox box;
         int width, height;
         std::string rgb, alpha;  // LZ4 blocks; alpha empty when the picture has none
         bool hasMask;
@@ -56,7 +59,7 @@ class PictureCache {
     };
     struct Waiting {
         std::string word, bytes;
-        int maxSize;
+        PictureBox box;
         wxImage image;
     };
 

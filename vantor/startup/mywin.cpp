@@ -1,10 +1,18 @@
 #include "startup/mywin.h"
 
+#include <iostream>
+
+#include "media/picture.h"
 #include "media/picture_cache.h"
+#include "startup/hold.h"
 
 namespace vantor {
 
-void Mywin::closeme(wxEvent&) { Destroy(); }
+void Mywin::closeme(wxEvent&) {
+    // The desktop gets its keys back before the window goes, not when the process ends.
+    if (hold) hold->release();
+    Destroy();
+}
 
 Mywin::Mywin(wxWindow* parent, const wxString& title)
     : wxFrame(parent, wxID_ANY, title, wxDefaultPosition, wxSize(350, 250)) {
@@ -25,11 +33,22 @@ Mywin::Mywin(wxWindow* parent, const wxString& title)
     vbox->Add(hbox1, 0, 0, 0);
     panel->SetSizer(vbox);
     panel->Bind(wxEVT_KEY_DOWN, &Mywin::onKeyPress, this);
+    // The square is made before the window knows its screen; it gets its size once maximised.
+    panel->Bind(wxEVT_SIZE, &Mywin::onPanelSize, this);
     showpanel(panel);
     Maximize();
+    hold = std::make_unique<InputHold>(*this, std::cerr);
 }
 
 Mywin::~Mywin() = default;
+
+void Mywin::onPanelSize(wxSizeEvent& event) {
+    event.Skip();  // the panel's own layout follows
+    if (!squareShown) return;
+    const auto [side, same] = shownSize(PhotoMaxSize, PhotoMaxSize, pictureBox(*this));
+    if (imageCtrl->GetBitmap().GetWidth() == side) return;
+    imageCtrl->SetBitmap(wxBitmap(wxImage(side, same, true)));
+}
 
 void Mywin::showpanel(wxPanel* panel) {
     panel->Show();

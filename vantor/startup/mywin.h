@@ -7,6 +7,7 @@
 
 namespace vantor {
 
+class InputHold;
 class PictureCache;
 
 class Mywin : public wxFrame {
@@ -23,6 +24,14 @@ class Mywin : public wxFrame {
     wxStaticBitmap* imageCtrl;
     // Pictures already shown, ready for the next press of their letter; they go with the window.
     std::unique_ptr<PictureCache> shownPictures;
+    // The keyboard and the pointer, kept here while the window is shown so that a child's keys
+    // reach it instead of the desktop's shortcuts.
+    std::unique_ptr<InputHold> hold;
+    // Until the first picture replaces it, the black square follows the panel's size.
+    bool squareShown = true;
+
+  private:
+    void onPanelSize(wxSizeEvent& event);
 };
 
 }  // namespace vantor

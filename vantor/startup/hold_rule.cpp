@@ -1,0 +1,17 @@
+#include "startup/hold_rule.h"
+
+namespace vantor {
+
+void HoldRule::tried(const std::optional<std::string>& failure) {
+    held_ = !failure;
+    if (held_) {
+        told_ = false;
+        return;
+    }
+    if (told_) return;
+    told_ = true;
+    err_ << "Pindle: cannot hold the keyboard: " << *failure << "; a key may reach the desktop"
+         << std::endl;
+}
+
+}  // namespace vantor
