@@ -98,6 +98,12 @@ bool exists(const std::string& path) {
 }
 
 void makeFolder(const std::string& path) {
+    // A fresh account may have no ~/.local/share yet: missing parents are made private, as the
+    // XDG rules ask of the base folders.
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1))
+        if (::mkdir(path.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST)
+            throw std::runtime_error(systemError("cannot create " + path.substr(0, slash)));
     if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
         throw std::runtime_error(systemError("cannot create " + path));
 }

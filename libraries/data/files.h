@@ -129,8 +129,8 @@ std::string inFolder(const std::string& folder, const std::string& name);
 // Whether anything is at `path`, following a link there.
 bool exists(const std::string& path);
 
-// Creates the folder (mode 0755) unless something is there already; its parent must exist.
-// Throws "cannot create <path>: <reason>".
+// Creates the folder (mode 0755) unless something is there already, and its missing parents
+// (mode 0700). Throws "cannot create <path>: <reason>".
 void makeFolder(const std::string& path);
 
 // The value of the environment variable, or "" when it is unset.

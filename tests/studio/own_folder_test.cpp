@@ -47,8 +47,10 @@ TEST(OwnFolder, ANewTakeMovesAsideWhatAnsweredTheName) {
 }
 
 TEST(OwnFolder, PicturesAndFoldersThatDoNotExistYet) {
-    TempDir data("studio-own");
-    studio::OwnFolder own(data.str());
+    // A fresh account: Studio started before Pindle, with no ~/.local/share yet.
+    TempDir home("studio-own");
+    const fs::path data = home / ".local" / "share" / "pindle";
+    studio::OwnFolder own(data.string());
     EXPECT_FALSE(own.pictureFile("cow"));
     EXPECT_FALSE(own.removePicture("cow"));
     own.keepPicture("cow", "jpeg 1");
