@@ -278,25 +278,30 @@ wxBitmap StudioFrame::thumbnail(const vantor::Row& row) {
 }
 
 wxImage StudioFrame::pictureOf(const std::string& path, int side) {
+    // A default set that is not there was said once, at the start.
+    if (!vantor::exists(path)) return {};
     try {
         return imageOf(pindle_convert::readInput(path, pindle_convert::maxPictureBytes), side,
                        decoder_);
     } catch (const std::exception& e) {
         // Once per file: the thumbnail and each preview of the row would say it again.
         if (unreadable_.insert(path).second)
-            std::fprintf(stderr, "pindle-studio: %s: %s\n", path.c_str(), e.what());
+            std::fprintf(stderr, "pindle-studio: %s: %s\n", vantor::escaped(path).c_str(),
+                         vantor::escaped(e.what()).c_str());
         return {};
     }
 }
 
 std::string StudioFrame::soundPath(const vantor::Row& row) const {
     if (auto own = own_.soundFile(row.name)) return *own;
-    return vantor::inFolder(places_.defaults, "sounds/" + row.name + ".ogg");
+    return vantor::inFolder(vantor::inFolder(places_.defaults, vantor::layout::soundsFolder),
+                            row.name + ".ogg");
 }
 
 std::string StudioFrame::picturePath(const vantor::Row& row) const {
     if (auto own = own_.pictureFile(row.word)) return *own;
-    return vantor::inFolder(places_.defaults, "pictures/" + row.word + ".jpg");
+    return vantor::inFolder(vantor::inFolder(places_.defaults, vantor::layout::picturesFolder),
+                            row.word + ".jpg");
 }
 
 long StudioFrame::selected() const {
