@@ -46,6 +46,20 @@ bench_gone() {
   [[ $(ps -o stat= -p "$1" 2>/dev/null) != [^Z]* ]]
 }
 
+# bench_stop PID...: ends each process and waits for it. A program that catches SIGTERM and
+# quits from its event loop (bambam: SDL turns the signal into a quit event) may miss it, so
+# after 5 s it gets SIGKILL.
+bench_stop() {
+  local pid deadline
+  for pid in "$@"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "$@"; do
+    deadline=$((SECONDS + 5))
+    until bench_gone "$pid" || ((SECONDS >= deadline)); do sleep 0.05; done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+}
+
 # bench_window PID TITLE: the visible window of process PID titled TITLE, once it is there (within
 # 60 s); stops the benchmark if the process ends first.
 bench_window() {
