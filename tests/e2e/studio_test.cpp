@@ -280,7 +280,9 @@ TEST_F(StudioTest, DecoderBombsNeitherStopNorSwellStudio) {
     };
     EXPECT_EQ(windowsOfStudio(), 1u);
     EXPECT_EQ(linesNaming("apple.gif"), 1u) << studio->err();
-    EXPECT_EQ(linesNaming("dog.png"), 1u) << studio->err();
+    // A sanitized build runs its decoder without the memory limit: there the interlaced picture
+    // that needs too much memory is shown, not refused.
+    if (!kSanitized) EXPECT_EQ(linesNaming("dog.png"), 1u) << studio->err();
     for (const char* converted : {"butterfly.png", "cow.svg"})
         EXPECT_LE(linesNaming(converted), 1u) << studio->err();
 
@@ -292,7 +294,8 @@ TEST_F(StudioTest, DecoderBombsNeitherStopNorSwellStudio) {
     pressKey("Return");
     ASSERT_TRUE(waitUntil([&] { return x.findWindow("Choose a picture for dog") == 0; }, 10s));
     // One more line: the offered one is refused too.
-    EXPECT_TRUE(waitUntil([&] { return linesNaming("dog.png") == 2; }, 20s)) << studio->err();
+    if (!kSanitized)
+        EXPECT_TRUE(waitUntil([&] { return linesNaming("dog.png") == 2; }, 20s)) << studio->err();
     EXPECT_TRUE(studio->running());
     EXPECT_EQ(windowsOfStudio(), 1u);
     EXPECT_EQ(studio->err().find("ssert"), std::string::npos) << studio->err();
@@ -431,7 +434,6 @@ INSTANTIATE_TEST_SUITE_P(Laptops, StudioScreens,
                          testing::Values(StudioScreen{"Screen1366x768", 1366, 768},
                                          StudioScreen{"Screen1280x720", 1280, 720}),
                          [](const auto& info) { return std::string(info.param.name); });
-
 
 // A folder's name may hold a terminal's escapes or a newline: Studio's message prints it escaped,
 // one line.

@@ -344,11 +344,15 @@ TEST_F(Build, DecoderBombsCostLittle) {
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(pack.status(), 0) << pack.err();
     const std::string out = pack.out();
+    // A sanitized build runs its helper without the memory limit: the interlaced picture that
+    // needs too much memory is converted there.
+    const char* dog = pindle_test::kSanitized
+                          ? "dog.png: "
+                          : "dog.png: ignored, decoding it takes more than 512 MiB of memory; "
+                            "save a smaller copy";
     for (const char* line :
          {"apple.gif: ignored, it claims 65535×65535 pixels, more than any photo",
-          "butterfly.png: the picture for b (butterfly)",
-          "dog.png: ignored, decoding it takes more than 512 MiB of memory; save a smaller copy",
-          "cow.svg: ",
+          "butterfly.png: the picture for b (butterfly)", dog, "cow.svg: ",
           "a.flac: ignored, longer than 15 seconds, the most Pindle reads at 384000 Hz"})
         EXPECT_TRUE(hasLine(out, line)) << "no line \"" << line << "\" in\n" << out;
     for (const char* file : {"apple.gif", "butterfly.png", "dog.png", "cow.svg", "a.flac"}) {
@@ -359,7 +363,6 @@ TEST_F(Build, DecoderBombsCostLittle) {
     // Each file takes well under a second on an idle machine (bench/RESULTS.md); this only
     // catches a decoder left to run.
     EXPECT_LT(took, pindle_test::hangBound(20s));
-    // A sanitized build runs its helper without the memory limit.
     if (!pindle_test::kSanitized) {
         EXPECT_LT(peak.kb(), 600 * 1024) << "kB at peak";
     }
