@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -282,7 +283,9 @@ TEST_F(StudioTest, DecoderBombsNeitherStopNorSwellStudio) {
     EXPECT_EQ(linesNaming("apple.gif"), 1u) << studio->err();
     // A sanitized build runs its decoder without the memory limit: there the interlaced picture
     // that needs too much memory is shown, not refused.
-    if (!kSanitized) EXPECT_EQ(linesNaming("dog.png"), 1u) << studio->err();
+    if (!kSanitized) {
+        EXPECT_EQ(linesNaming("dog.png"), 1u) << studio->err();
+    }
     for (const char* converted : {"butterfly.png", "cow.svg"})
         EXPECT_LE(linesNaming(converted), 1u) << studio->err();
 
@@ -294,8 +297,9 @@ TEST_F(StudioTest, DecoderBombsNeitherStopNorSwellStudio) {
     pressKey("Return");
     ASSERT_TRUE(waitUntil([&] { return x.findWindow("Choose a picture for dog") == 0; }, 10s));
     // One more line: the offered one is refused too.
-    if (!kSanitized)
+    if (!kSanitized) {
         EXPECT_TRUE(waitUntil([&] { return linesNaming("dog.png") == 2; }, 20s)) << studio->err();
+    }
     EXPECT_TRUE(studio->running());
     EXPECT_EQ(windowsOfStudio(), 1u);
     EXPECT_EQ(studio->err().find("ssert"), std::string::npos) << studio->err();
@@ -391,8 +395,16 @@ TEST_P(StudioScreens, WindowAndStatusFitTheScreen) {
     EXPECT_LT(area.bottom, screenSize.height);
 
     selectRow(0);
+    const Image before = grabWhen(x, window, [&](const Image&) { return true; });
     pressKey("space");
-    const Image listening = grabWhen(x, window, [&](const Image&) { return true; });
+    // Listening, once the window shows it and has stopped changing: a slow Studio (sanitizers, a
+    // busy machine) draws the button and the status one after the other.
+    std::optional<Image> last;
+    const Image listening = grabWhen(x, window, [&](const Image& i) {
+        const bool settled = last && last->width == i.width && boundsChanged(*last, i).empty();
+        last = i;
+        return settled && i.width == before.width && !boundsChanged(before, i).empty();
+    });
     pressKey("space");  // heard nothing but the room
     auto changed = [&](const Image& i) {
         return i.width == listening.width ? boundsChanged(listening, i) : Box{};
