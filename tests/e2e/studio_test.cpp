@@ -431,7 +431,13 @@ TEST_P(StudioScreens, WindowAndStatusFitTheScreen) {
                          .left;
     const Box status = lastTextLines(heard, left);
     runTool({"xdotool", "windowsize", std::to_string(window), "200", "200"});
-    const Image least = grabWhen(x, window, [&](const Image& i) { return i.width < heard.width; });
+    // Studio fits its layout after the resize, a moment later: wait for the status to show again
+    // (the checks below say what is wrong if it never does).
+    const Image least = grabWhen(x, window, [&](const Image& i) {
+        if (i.width >= heard.width) return false;
+        const Box b = lastTextLines(i, left);
+        return b.width() == status.width() && b.height() == status.height();
+    });
     KeepOnFailure keepLeast{least, std::string("studio-least-") + screenSize.name};
     std::cout << "[ measured ] " << screenSize.name << ": least size " << least.width << "x"
               << least.height << "\n";
