@@ -90,8 +90,6 @@ class PictureDrop : public wxFileDropTarget {
 StudioFrame::StudioFrame(const studio::Places& places)
     : wxFrame(nullptr, wxID_ANY, "Pindle Studio"),
       places_(places),
-      own_(places.data),
-      rows_(vantor::catalogue()),
       timer_(this),
       images_(thumbSide, thumbSide, false, 0) {
     auto* root = root_ = new wxPanel(this);
@@ -111,7 +109,11 @@ StudioFrame::StudioFrame(const studio::Places& places)
     for (wxWindow* child : list_->GetChildren())
         if (child->GetClassInfo()->GetClassName() == wxString("wxListMainWindow")) rows = child;
     rows->SetDropTarget(new PictureDrop(this));
-    columns->Add(list_, 0, wxEXPAND | wxALL, 8);
+    auto* left = new wxBoxSizer(wxVERTICAL);
+    standing_ = new wxStaticText(root, wxID_ANY, "");
+    left->Add(standing_, 0, wxLEFT | wxRIGHT | wxTOP, 8);
+    left->Add(list_, 1, wxEXPAND | wxALL, 8);
+    columns->Add(left, 0, wxEXPAND);
 
     auto* right = new wxBoxSizer(wxVERTICAL);
     reading_ = new wxStaticText(root, wxID_ANY, "say:");
@@ -130,7 +132,7 @@ StudioFrame::StudioFrame(const studio::Places& places)
     defaultSound_ = new wxButton(root, ID_DefaultSound, "Use the &default sound");
     for (wxButton* b : {play_, record_, next_, defaultSound_}) soundButtons->Add(b, 0, wxRIGHT, 6);
     right->Add(soundButtons, 0, wxALL, 8);
-    meter_ = new wxGauge(root, wxID_ANY, 100, wxDefaultPosition, wxSize(400, 16));
+    meter_ = new LevelMeter(root);
     right->Add(meter_, 0, wxLEFT | wxRIGHT, 8);
     microphoneNote_ = new wxStaticText(root, wxID_ANY, "");
     right->Add(microphoneNote_, 0, wxALL, 8);
@@ -139,9 +141,9 @@ StudioFrame::StudioFrame(const studio::Places& places)
     right->Add(preview_, 0, wxALL, 8);
     auto* pictureButtons = new wxBoxSizer(wxHORIZONTAL);
     choosePicture_ = new wxButton(root, ID_ChoosePicture, wxString::FromUTF8("&Choose a picture…"));
-    defaultPicture_ = new wxButton(root, ID_DefaultPicture, "Use the default p&icture");
+    defaultPicture_ = new wxButton(root, ID_DefaultPicture, "Use the default pic&ture");
     keepPicture_ = new wxButton(root, ID_KeepPicture, "&Keep this picture");
-    cancelPicture_ = new wxButton(root, ID_CancelPicture, "Cancel");
+    cancelPicture_ = new wxButton(root, ID_CancelPicture, "D&iscard");
     for (wxButton* b : {choosePicture_, defaultPicture_, keepPicture_, cancelPicture_})
         pictureButtons->Add(b, 0, wxRIGHT, 6);
     right->Add(pictureButtons, 0, wxALL, 8);
@@ -162,25 +164,26 @@ StudioFrame::StudioFrame(const studio::Places& places)
     columns->Add(right, 1, wxEXPAND);
     root->SetSizer(columns);
 
-    keepPicture_->Disable();
-    cancelPicture_->Disable();
-
     try {
         output_.emplace();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pindle-studio: %s\n", vantor::escaped(e.what()).c_str());
-        play_->Disable();
     }
+    bool microphone = true;
     try {
         // Opened once to see that there is one; each take opens it again.
         vantor::Microphone probe;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pindle-studio: %s\n", vantor::escaped(e.what()).c_str());
-        record_->Disable();
+        microphone = false;
+        // Nothing on the window speaks of recording then: there is no way to.
+        record_->Hide();
+        meter_->Hide();
         microphoneText_ =
-            "No microphone found, so recording is off. Plug one in and start Pindle Studio "
-            "again; everything else works without one.";
+            "No microphone found: plug one in and start Pindle Studio again to use your own "
+            "voice. Everything else works without one.";
     }
+    session_.emplace(places_.data, microphone, output_.has_value());
 
     // Measured once per default set and kept; a take waits for it only on the very first start.
     // Started after the audio is open: SDL's first start may fork (D-Bus looking for a session
@@ -190,15 +193,17 @@ StudioFrame::StudioFrame(const studio::Places& places)
                  return pindle_pack::defaultSoundLevel(d, data);
              }).share();
 
-    say("Select a row, press Record (or the space bar) and say what it shows. Apply makes "
-        "Pindle use your recordings and pictures.");
-    if (!vantor::exists(vantor::inFolder(places_.defaults, vantor::layout::soundsFolder)))
-        fail("cannot find Pindle's default set in " + places_.defaults +
-             " (no sounds/ there): start Pindle Studio with --defaults FOLDER");
     buildList();
     // The first row is selected before the list can answer it with a sound.
     list_->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                         wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    const std::string greeting = session_->status();
+    session_->select(0);
+    session_->say(greeting);
+    if (!vantor::exists(vantor::inFolder(places_.defaults, vantor::layout::soundsFolder)))
+        session_->fail("cannot find Pindle's default set in " + places_.defaults +
+                       " (no sounds/ there): start Pindle Studio with --defaults FOLDER");
+    show();
     showSelection();
     list_->SetFocus();
     Bind(wxEVT_LIST_ITEM_SELECTED, &StudioFrame::onSelect, this);
@@ -226,7 +231,7 @@ StudioFrame::StudioFrame(const studio::Places& places)
     }
     status_->SetLabel("");
     microphoneNote_->SetLabel("");
-    preview_->SetBitmap(onWhite(previewPicture_, smallestPreviewSide));
+    preview_->SetBitmap(previewBitmap(smallestPreviewSide));
     minClientSize_ = root->GetSizer()->CalcMin();
     SetMinClientSize(minClientSize_);
     // As large as it likes, but inside the screen it opens on (a 1366x768 laptop is smaller).
@@ -248,8 +253,9 @@ StudioFrame::~StudioFrame() {
 // ---- the list ----
 
 void StudioFrame::buildList() {
-    for (long i = 0; i < long(rows_.size()); ++i) {
-        const vantor::Row& row = rows_[i];
+    const std::vector<vantor::Row>& rows = session_->rows();
+    for (long i = 0; i < long(rows.size()); ++i) {
+        const vantor::Row& row = rows[i];
         int image = -1;
         if (row.kind == vantor::Row::Word) thumbs_[row.word] = image = images_.Add(thumbnail(row));
         list_->InsertItem(i, label(row), image);
@@ -257,18 +263,26 @@ void StudioFrame::buildList() {
     }
 }
 
+// A row in the parent's voice stands out: bold, and marked.
 void StudioFrame::refreshRow(long i) {
-    const vantor::Row& row = rows_[i];
-    list_->SetItem(i, 1, own_.soundFile(row.name) ? "yours" : "default");
-    list_->SetItem(i, 2, row.word.empty() ? "" : own_.pictureFile(row.word) ? "yours" : "default");
+    const studio::Session& s = *session_;
+    list_->SetItem(i, 1, s.yourSound(i) ? wxString::FromUTF8("★ yours") : "default");
+    list_->SetItem(i, 2,
+                   !s.hasPicture(i)    ? ""
+                   : s.yourPicture(i) ? wxString::FromUTF8("★ yours")
+                                      : "default");
+    wxFont font = list_->GetFont();
+    if (s.yourSound(i)) font.MakeBold();
+    list_->SetItemFont(i, font);
 }
 
 void StudioFrame::refreshWord(const std::string& word) {
-    for (long i = 0; i < long(rows_.size()); ++i)
-        if (rows_[i].word == word) {
+    const std::vector<vantor::Row>& rows = session_->rows();
+    for (long i = 0; i < long(rows.size()); ++i)
+        if (rows[i].word == word) {
             refreshRow(i);
-            if (rows_[i].kind == vantor::Row::Word)
-                images_.Replace(thumbs_.at(word), thumbnail(rows_[i]));
+            if (rows[i].kind == vantor::Row::Word)
+                images_.Replace(thumbs_.at(word), thumbnail(rows[i]));
         }
     list_->Refresh();
 }
@@ -293,24 +307,15 @@ wxImage StudioFrame::pictureOf(const std::string& path, int side) {
 }
 
 std::string StudioFrame::soundPath(const vantor::Row& row) const {
-    if (auto own = own_.soundFile(row.name)) return *own;
+    if (auto own = session_->own().soundFile(row.name)) return *own;
     return vantor::inFolder(vantor::inFolder(places_.defaults, vantor::layout::soundsFolder),
                             row.name + ".ogg");
 }
 
 std::string StudioFrame::picturePath(const vantor::Row& row) const {
-    if (auto own = own_.pictureFile(row.word)) return *own;
+    if (auto own = session_->own().pictureFile(row.word)) return *own;
     return vantor::inFolder(vantor::inFolder(places_.defaults, vantor::layout::picturesFolder),
                             row.word + ".jpg");
-}
-
-long StudioFrame::selected() const {
-    return list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-}
-
-const vantor::Row* StudioFrame::selectedRow() const {
-    const long i = selected();
-    return i < 0 ? nullptr : &rows_[i];
 }
 
 long StudioFrame::rowAt(const wxPoint& point) const {
@@ -318,18 +323,47 @@ long StudioFrame::rowAt(const wxPoint& point) const {
     return list_->HitTest(point, flags);
 }
 
+void StudioFrame::show() {
+    const studio::Session& s = *session_;
+    using studio::Control;
+    const std::pair<wxButton*, Control> buttons[] = {
+        {play_, Control::Play},
+        {record_, Control::Record},
+        {next_, Control::Next},
+        {defaultSound_, Control::DefaultSound},
+        {choosePicture_, Control::ChoosePicture},
+        {defaultPicture_, Control::DefaultPicture},
+        {keepPicture_, Control::KeepPicture},
+        {cancelPicture_, Control::DiscardPicture},
+        {apply_, Control::Apply},
+        {startPindle_, Control::StartPindle},
+    };
+    for (const auto& [button, control] : buttons) button->Enable(s.enabled(control));
+    const wxString record = s.recording() ? "Stop (space)" : "&Record (space)";
+    if (record_->GetLabel() != record) record_->SetLabel(record);
+    standing_->SetLabel(s.standing());
+    if (!s.recording()) meter_->show(-100, false);
+    if (s.status() != shownStatus_) {
+        shownStatus_ = s.status();
+        if (s.failed())
+            std::fprintf(stderr, "pindle-studio: %s\n", vantor::escaped(shownStatus_).c_str());
+        say(shownStatus_);
+    }
+}
+
 void StudioFrame::showSelection() {
-    const vantor::Row* row = selectedRow();
-    if (!row) return;
-    reading_->SetLabel("say: " + row->say);
-    about_->SetLabel(vantor::whatItIs(*row) +
-                     (own_.soundFile(row->name) ? ", your recording" : ", the default voice"));
-    const bool picture = !row->word.empty();
-    choosePicture_->Enable(picture && !pendingPicture_);
-    defaultPicture_->Enable(picture && !pendingPicture_ && own_.pictureFile(row->word));
-    defaultSound_->Enable(own_.soundFile(row->name).has_value());
-    if (!pendingPicture_)
-        showPreview(picture ? pictureOf(picturePath(*row), previewSide) : wxImage());
+    const long i = session_->selected();
+    if (i < 0) return;
+    const vantor::Row& row = session_->rows()[i];
+    reading_->SetLabel("say: " + row.say);
+    about_->SetLabel(vantor::whatItIs(row) +
+                     (session_->yourSound(i) ? ", in your voice" : ", the default voice"));
+    if (session_->offeredRow() == i)
+        showPreview(offered_);
+    else if (session_->hasPicture(i))
+        showPreview(pictureOf(picturePath(row), previewSide));
+    else
+        showPreview(wxImage(), false);
     fitLayout(true);
 }
 
@@ -340,9 +374,19 @@ void StudioFrame::say(const std::string& status) {
     fitLayout(status_->GetBestSize().y != before);
 }
 
-void StudioFrame::showPreview(const wxImage& picture) {
+void StudioFrame::showPreview(const wxImage& picture, bool box) {
     previewPicture_ = picture;
-    preview_->SetBitmap(onWhite(previewPicture_, preview_->GetBitmap().GetHeight()));
+    previewBox_ = box;
+    preview_->SetBitmap(previewBitmap(preview_->GetBitmap().GetHeight()));
+}
+
+// A row without a picture shows none: the panel's colour, where the box would be.
+wxBitmap StudioFrame::previewBitmap(int side) const {
+    if (previewBox_) return onWhite(previewPicture_, side);
+    wxImage empty(side, side);
+    const wxColour c = root_->GetBackgroundColour();
+    empty.SetRGB(wxRect(0, 0, side, side), c.Red(), c.Green(), c.Blue());
+    return wxBitmap(empty);
 }
 
 void StudioFrame::wrap(wxStaticText* text, const wxString& label) {
@@ -374,7 +418,7 @@ void StudioFrame::fitLayout(bool relayout) {
     const int side = preview_->GetBitmap().GetHeight();
     const int spare = size.y - status_->GetContainingSizer()->CalcMin().y;
     const int fitting = std::clamp(side + spare, smallestPreviewSide, previewSide);
-    if (fitting != side) preview_->SetBitmap(onWhite(previewPicture_, fitting));
+    if (fitting != side) preview_->SetBitmap(previewBitmap(fitting));
     if (relayout || fitting != side) root_->Layout();
     // The least height is measured here, the preview at its smallest: the controls are only
     // their real size once the window shows, and the texts' lines depend on the width. The
@@ -385,20 +429,44 @@ void StudioFrame::fitLayout(bool relayout) {
 }
 
 void StudioFrame::fail(const std::string& status) {
-    std::fprintf(stderr, "pindle-studio: %s\n", vantor::escaped(status).c_str());
-    say(status);
+    session_->fail(status);
+    show();
 }
 
-void StudioFrame::onSelect(wxListEvent&) {
-    if (pendingPicture_ && selected() != pendingPicture_->row) {
-        pendingPicture_.reset();
-        keepPicture_->Disable();
-        cancelPicture_->Disable();
-    }
+bool StudioFrame::settlePicture() {
+    const std::optional<std::string> question = session_->pictureQuestion();
+    if (!question) return true;
+    // Titled with the question too: it is what a window list shows.
+    wxMessageDialog ask(this, *question, *question, wxYES_NO | wxICON_QUESTION);
+    ask.SetYesNoLabels("&Keep", "&Discard");
+    const int answer = ask.ShowModal();
+    const std::optional<long> row = session_->offeredRow();
+    if (answer == wxID_YES)
+        session_->keepPicture();
+    else if (answer == wxID_NO)
+        session_->discardPicture();
+    else
+        return false;  // closed unanswered: still on offer
+    if (row) refreshWord(session_->rows()[*row].word);
+    return true;
+}
+
+void StudioFrame::onSelect(wxListEvent& event) {
+    session_->select(event.GetIndex());
+    show();
     showSelection();
     // A row answers a click (or Next) with what it plays now, so the parent hears what a take
     // would replace.
     play();
+    if (session_->offeredRow() && session_->offeredRow() != event.GetIndex()) {
+        // After this event: a dialog inside the list's own selection handling leaves the list
+        // with the mouse grabbed.
+        CallAfter([this] {
+            settlePicture();
+            show();
+            showSelection();
+        });
+    }
 }
 
 void StudioFrame::onActivate(wxListEvent&) { play(); }
@@ -418,12 +486,12 @@ void StudioFrame::onCharHook(wxKeyEvent& event) {
 void StudioFrame::onPlay(wxCommandEvent&) { play(); }
 
 void StudioFrame::play() {
-    const vantor::Row* row = selectedRow();
-    if (!row || !output_ || listening_) return;
+    const long i = session_->selected();
+    if (i < 0 || !session_->enabled(studio::Control::Play)) return;
     try {
         if (stream_) stream_->stop();
         stream_.reset();
-        stream_ = std::make_unique<vantor::Stream>(soundPath(*row));
+        stream_ = std::make_unique<vantor::Stream>(soundPath(session_->rows()[i]));
         stream_->start();
     } catch (const std::exception& e) {
         fail(e.what());
@@ -433,110 +501,70 @@ void StudioFrame::play() {
 void StudioFrame::onRecord(wxCommandEvent&) { toggleRecording(); }
 
 void StudioFrame::toggleRecording() {
-    if (listening_)
+    if (session_->recording())
         endRecording();
     else
         startRecording();
 }
 
 void StudioFrame::startRecording() {
-    const long i = selected();
-    if (i < 0 || !record_->IsEnabled()) return;
+    if (!session_->record(vantor::Microphone::rate)) {
+        show();
+        return;
+    }
     if (stream_) stream_->stop();
     try {
         microphone_.emplace();
     } catch (const std::exception& e) {
-        fail(e.what());
+        session_->stopFailed(e.what());
+        show();
         return;
     }
-    recordingRow_ = i;
-    take_.clear();
-    listening_.emplace(vantor::Microphone::rate);
     microphone_->listen(true);
     timer_.Start(listenMs);
-    record_->SetLabel("Stop (space)");
-    for (wxButton* b : {play_, next_, defaultSound_, apply_, startPindle_}) b->Disable();
-    say("Listening… say \"" + rows_[i].say + "\". It stops by itself when you stop speaking.");
+    show();
 }
 
 void StudioFrame::onTimer(wxTimerEvent&) {
-    if (!listening_ || !microphone_) return;
+    if (!session_->recording() || !microphone_) return;
     const std::vector<float> got = microphone_->take();
-    take_.insert(take_.end(), got.begin(), got.end());
-    listening_->feed(got);
-    if (!got.empty())
-        meter_->SetValue(std::clamp(int(listening_->level() + 60) * 100 / 60, 0, 100));
-    const auto state = listening_->state();
-    if (state == studio::Listening::Done || state == studio::Listening::NothingHeard)
-        endRecording();
+    const bool ended = session_->hear(got);
+    if (!got.empty()) meter_->show(session_->level(), session_->clipped());
+    if (ended) endRecording();
 }
 
 void StudioFrame::endRecording() {
     timer_.Stop();
-    const bool heard = listening_->state() != studio::Listening::NothingHeard &&
-                       listening_->state() != studio::Listening::Waiting;
-    microphone_->listen(false);
+    if (microphone_) microphone_->listen(false);
     microphone_.reset();
-    listening_.reset();
-    meter_->SetValue(0);
-    record_->SetLabel("&Record (space)");
-    for (wxButton* b : {play_, next_, apply_, startPindle_}) b->Enable();
-    if (!output_) play_->Disable();
-    const long i = recordingRow_;
-    recordingRow_ = -1;
-    const vantor::Row& row = rows_[i];
-    if (!heard) {
-        say("Nothing heard. Is the microphone on? Press Record to try again.");
-        showSelection();
-        return;
-    }
-    try {
-        const pindle_convert::Sound sound =
-            pindle_convert::convertSamples(take_, vantor::Microphone::rate, level_.get());
-        own_.keepSound(row.name, sound.ogg);
-        refreshRow(i);
-        char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%.1f", sound.seconds);
-        say("Kept your \"" + row.say + "\" (" + seconds +
-            " s). Play it, record it again, or press Next.");
-    } catch (const pindle_convert::Rejected& r) {
-        say(std::string("Not kept: ") + r.what() + ". Press Record to try again.");
-    } catch (const std::exception& e) {
-        fail(e.what());
-    }
-    take_.clear();
+    const long i = session_->recordingRow();
+    session_->stop(level_.get());
+    if (i >= 0) refreshRow(i);
+    show();
     showSelection();
 }
 
 void StudioFrame::onNext(wxCommandEvent&) {
-    const long i = selected();
-    if (i + 1 >= long(rows_.size())) return;
+    const long i = session_->selected();
+    if (!session_->enabled(studio::Control::Next)) return;
     list_->SetItemState(i + 1, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                         wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     list_->EnsureVisible(i + 1);
 }
 
 void StudioFrame::onDefaultSound(wxCommandEvent&) {
-    const long i = selected();
-    if (i < 0) return;
-    try {
-        if (own_.removeSound(rows_[i].name)) {
-            say("\"" + rows_[i].say + "\" is the default voice again; your recording is kept in " +
-                own_.removedFolder() + ".");
-        }
-    } catch (const std::exception& e) {
-        fail(e.what());
-    }
-    refreshRow(i);
+    session_->defaultSound();
+    refreshRow(session_->selected());
+    show();
     showSelection();
 }
 
 // ---- pictures ----
 
 void StudioFrame::onChoosePicture(wxCommandEvent&) {
-    const long i = selected();
-    if (i < 0 || rows_[i].word.empty()) return;
-    wxFileDialog dialog(this, "Choose a picture for " + rows_[i].word, "", "",
+    const long i = session_->selected();
+    if (!session_->enabled(studio::Control::ChoosePicture)) return;
+    wxFileDialog dialog(this, "Choose a picture for " + session_->rows()[i].word, "", "",
                         "Pictures|*.jpg;*.jpeg;*.png;*.gif;*.bmp;*.webp;*.tif;*.tiff;*.heic;*."
                         "svg;*.JPG;*.JPEG;*.PNG;*.GIF;*.BMP;*.WEBP;*.TIF;*.TIFF;*.HEIC;*.SVG|"
                         "All files|*",
@@ -547,66 +575,55 @@ void StudioFrame::onChoosePicture(wxCommandEvent&) {
 }
 
 void StudioFrame::offerPicture(long i, const std::string& file) {
-    const vantor::Row& row = rows_[i];
-    if (row.word.empty()) {
-        say("Only letters and their words have pictures.");
+    // A picture dropped on another row while one is on offer: that one is settled first.
+    if (session_->offeredRow() && session_->offeredRow() != i && !settlePicture()) {
+        show();
         return;
     }
-    list_->SetItemState(i, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                        wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    if (!session_->hasPicture(i)) {
+        session_->say("Only letters and their words have pictures.");
+        show();
+        return;
+    }
     try {
         wxBusyCursor busy;
         pindle_convert::Picture picture = pindle_convert::convertPicture(
             pindle_convert::readInput(file, pindle_convert::maxPictureBytes), &decoder_);
-        showPreview(imageOf(picture.jpeg, previewSide, decoder_));
-        pendingPicture_ = Pending{i, row.word, std::move(picture.jpeg)};
-        keepPicture_->Enable();
-        cancelPicture_->Enable();
-        choosePicture_->Disable();
-        defaultPicture_->Disable();
-        say("This is how Pindle will show " + row.word + ". Keep it?");
+        const wxImage shown = imageOf(picture.jpeg, previewSide, decoder_);
+        if (session_->offerPicture(i, std::move(picture.jpeg))) {
+            offered_ = shown;
+            list_->SetItemState(i, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                                wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        }
     } catch (const std::exception& e) {
         const std::string name = file.substr(file.rfind('/') + 1);
-        fail(name + ": " + e.what());
+        session_->fail(name + ": " + e.what());
     }
+    show();
+    showSelection();
 }
 
 void StudioFrame::onKeepPicture(wxCommandEvent&) {
-    if (!pendingPicture_) return;
-    const Pending pending = std::move(*pendingPicture_);
-    pendingPicture_.reset();
-    keepPicture_->Disable();
-    cancelPicture_->Disable();
-    try {
-        own_.keepPicture(pending.word, pending.jpeg);
-        say("Kept the picture for " + pending.word + ".");
-    } catch (const std::exception& e) {
-        fail(e.what());
-    }
-    refreshWord(pending.word);
+    const std::optional<long> row = session_->offeredRow();
+    if (!row) return;
+    session_->keepPicture();
+    refreshWord(session_->rows()[*row].word);
+    show();
     showSelection();
 }
 
 void StudioFrame::onCancelPicture(wxCommandEvent&) {
-    pendingPicture_.reset();
-    keepPicture_->Disable();
-    cancelPicture_->Disable();
-    say("The picture was not kept.");
+    session_->discardPicture();
+    show();
     showSelection();
 }
 
 void StudioFrame::onDefaultPicture(wxCommandEvent&) {
-    const vantor::Row* row = selectedRow();
-    if (!row || row->word.empty()) return;
-    try {
-        if (own_.removePicture(row->word)) {
-            say(row->word + " has the default picture again; yours is kept in " +
-                own_.removedFolder() + ".");
-        }
-    } catch (const std::exception& e) {
-        fail(e.what());
-    }
-    refreshWord(row->word);
+    const long i = session_->selected();
+    if (i < 0) return;
+    session_->defaultPicture();
+    refreshWord(session_->rows()[i].word);
+    show();
     showSelection();
 }
 
@@ -617,13 +634,14 @@ void StudioFrame::onApply(wxCommandEvent&) { apply(false); }
 void StudioFrame::onStartPindle(wxCommandEvent&) { apply(true); }
 
 void StudioFrame::apply(bool thenStart) {
-    if (building_ || listening_) return;
+    if (!session_->applying() && !session_->recording() && !settlePicture()) return;
+    if (!session_->startApply()) {
+        show();
+        return;
+    }
     if (build_.joinable()) build_.join();
-    building_ = true;
-    apply_->Disable();
-    startPindle_->Disable();
     progress_->SetValue(0);
-    say("Making Pindle's data files…");
+    show();
     build_ = std::thread([this, thenStart, defaults = places_.defaults, data = places_.data] {
         std::string error;
         try {
@@ -631,23 +649,24 @@ void StudioFrame::apply(bool thenStart) {
                                          [this](double fraction, const std::string& step) {
                                              CallAfter([this, fraction, step] {
                                                  progress_->SetValue(int(fraction * 100));
-                                                 say("Making Pindle's data files: " + step + "…");
+                                                 session_->applyProgress(step);
+                                                 show();
                                              });
                                          });
         } catch (const std::exception& e) {
             error = e.what();
         }
         CallAfter([this, error, thenStart] {
-            building_ = false;
-            apply_->Enable();
-            startPindle_->Enable();
-            if (!error.empty()) {
-                progress_->SetValue(0);
-                fail(error);
+            session_->applyDone(error);
+            progress_->SetValue(error.empty() ? 100 : 0);
+            show();
+            if (closeAfterApply_) {
+                // Closing waited for the data files; with an error the window stays, saying it.
+                closeAfterApply_ = false;
+                if (error.empty()) Close();
                 return;
             }
-            progress_->SetValue(100);
-            say("Ready: Pindle will use your recordings and pictures. Start Pindle to try them.");
+            if (!error.empty()) return;
             startPindle_->SetFocus();
             if (thenStart) startPindle();
         });
@@ -663,10 +682,40 @@ void StudioFrame::startPindle() {
     if (wxExecute(argv, wxEXEC_ASYNC, nullptr, &env) <= 0)
         fail("cannot start " + places_.pindle);
     else
-        say("Pindle is running. Press Escape in it to come back.");
+        session_->say("Pindle is running. Press Escape in it to come back.");
+    show();
 }
 
 void StudioFrame::onClose(wxCloseEvent& event) {
+    if (event.CanVeto()) {
+        if (session_->applying()) {
+            // Closed when the data files are made: a half-made build is no use to anyone.
+            closeAfterApply_ = true;
+            event.Veto();
+            return;
+        }
+        if (!session_->recording() && !settlePicture()) {
+            event.Veto();
+            return;
+        }
+        show();
+        if (const std::optional<std::string> question = session_->closeQuestion()) {
+            wxMessageDialog ask(this, *question, *question,
+                                wxYES_NO | wxCANCEL | wxICON_QUESTION);
+            ask.SetYesNoCancelLabels("&Apply", "Close &without", "Cancel");
+            const int answer = ask.ShowModal();
+            if (answer == wxID_YES) {
+                closeAfterApply_ = true;
+                apply(false);
+                event.Veto();
+                return;
+            }
+            if (answer != wxID_NO) {
+                event.Veto();
+                return;
+            }
+        }
+    }
     timer_.Stop();
     if (build_.joinable()) build_.join();
     event.Skip();

@@ -18,9 +18,9 @@
 #include "audio/microphone.h"
 #include "convert/decoder_process.h"
 #include "data/catalogue.h"
-#include "studio/listening.h"
-#include "studio/own_folder.h"
+#include "level_meter.h"
 #include "studio/places.h"
+#include "studio/session.h"
 
 class StudioFrame : public wxFrame {
   public:
@@ -35,16 +35,20 @@ class StudioFrame : public wxFrame {
     void buildList();
     void refreshRow(long row);
     void refreshWord(const std::string& word);
-    long selected() const;
-    const vantor::Row* selectedRow() const;
+    // Shows what the session says: the controls that can be used, the status, the counts.
+    void show();
     void showSelection();
     // `status` is UTF-8 and may name files: shown and printed escaped.
     void say(const std::string& status);
     void fail(const std::string& status);
-    void showPreview(const wxImage& picture);
+    void showPreview(const wxImage& picture, bool box = true);
+    wxBitmap previewBitmap(int side) const;
     void wrap(wxStaticText* text, const wxString& label);
     void fitLayout(bool relayout);
     void onRootSize(wxSizeEvent& event);
+    // Asks "Keep the picture for dog?" while one is on offer; false when the parent did not
+    // answer.
+    bool settlePicture();
 
     void onSelect(wxListEvent& event);
     void onActivate(wxListEvent& event);
@@ -76,44 +80,38 @@ class StudioFrame : public wxFrame {
     wxImage pictureOf(const std::string& path, int side);
 
     studio::Places places_;
-    studio::OwnFolder own_;
-    std::vector<vantor::Row> rows_;
+    std::optional<studio::Session> session_;
     std::shared_future<double> level_;  // the default voices' loudness
 
     std::optional<vantor::AudioOutput> output_;
     std::unique_ptr<vantor::Stream> stream_;
+    // Open while the session records a take.
     std::optional<vantor::Microphone> microphone_;
-    std::optional<studio::Listening> listening_;
-    std::vector<float> take_;
-    long recordingRow_ = -1;
     wxTimer timer_;
     // Decodes the thumbnails and previews, and a chosen picture, on the window's thread.
     pindle_convert::Decoder decoder_;
-
-    struct Pending {
-        long row;
-        std::string word;
-        std::string jpeg;
-    };
-    std::optional<Pending> pendingPicture_;
+    wxImage offered_;  // the picture on offer, as Pindle will show it
 
     std::thread build_;
-    bool building_ = false;
+    bool closeAfterApply_ = false;
+    std::string shownStatus_;
 
     wxPanel* root_;
     wxListCtrl* list_;
     wxImageList images_;
     std::map<std::string, int> thumbs_;  // a word's picture in images_
     std::set<std::string> unreadable_;   // pictures already reported
+    wxStaticText* standing_;
     wxStaticText* reading_;
     wxStaticText* about_;
     wxButton* play_;
     wxButton* record_;
     wxButton* next_;
     wxButton* defaultSound_;
-    wxGauge* meter_;
+    LevelMeter* meter_;
     wxStaticBitmap* preview_;
     wxImage previewPicture_;  // drawn again when the window's size changes the preview's
+    bool previewBox_ = true;  // false for rows without a picture
     wxButton* choosePicture_;
     wxButton* defaultPicture_;
     wxButton* keepPicture_;

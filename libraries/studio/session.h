@@ -1,0 +1,130 @@
+// Everything Pindle Studio's window shows, without the window: the selected row, the take being
+// recorded, the picture on offer, the running Apply, which controls can be used and what the
+// status line says. The window only shows it, and asks the parent the questions it names.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/catalogue.h"
+#include "studio/listening.h"
+#include "studio/own_folder.h"
+
+namespace studio {
+
+enum class Control {
+    Play,
+    Record,  // also Stop while a take is recorded
+    Next,
+    DefaultSound,
+    ChoosePicture,
+    DefaultPicture,
+    KeepPicture,
+    DiscardPicture,
+    Apply,
+    StartPindle,
+};
+
+class Session {
+  public:
+    // `microphone`, `speaker`: whether the computer has them; without a microphone nothing the
+    // session says mentions recording.
+    Session(const std::string& dataFolder, bool microphone, bool speaker);
+
+    const std::vector<vantor::Row>& rows() const { return rows_; }
+    const OwnFolder& own() const { return own_; }
+    bool microphone() const { return microphone_; }
+
+    bool enabled(Control control) const;
+    // The last action's message, or a hint; UTF-8, may name files (show it escaped).
+    const std::string& status() const { return status_; }
+    // The status is an error, to be printed too.
+    bool failed() const { return failed_; }
+    // Said by the window for what happened outside the session (a picture that cannot be read).
+    void say(const std::string& message);
+    void fail(const std::string& message);
+
+    // Where the parent stands: "37 of 103 in your voice, 5 of 26 pictures yours".
+    std::string standing() const;
+    bool yourSound(long row) const { return yourSounds_.at(size_t(row)); }
+    bool yourPicture(long row) const { return yourPictures_.at(size_t(row)); }
+    // What the row's picture is: none for digits and keys.
+    bool hasPicture(long row) const { return !rows_.at(size_t(row)).word.empty(); }
+
+    long selected() const { return selected_; }
+    // Clears the last message. A picture on offer for another row stays on offer: the window
+    // asks `pictureQuestion` next.
+    void select(long row);
+
+    // ---- the take ----
+    // Starts one for the selected row, of samples at `rate`; false, with the reason as the
+    // status, when it cannot.
+    bool record(int rate);
+    bool recording() const { return listening_.has_value(); }
+    long recordingRow() const { return recordingRow_; }
+    // The microphone's samples since the last call. True when the take has ended by itself.
+    bool hear(const std::vector<float>& samples);
+    double level() const { return listening_ ? listening_->level() : -100; }
+    // A sample of this take reached full scale.
+    bool clipped() const { return clipped_; }
+    // Ends the take, and keeps it at `lufs` when a voice was heard.
+    void stop(double lufs);
+    // The microphone failed: the take ends with `reason` and nothing is kept.
+    void stopFailed(const std::string& reason);
+
+    // ---- pictures ----
+    // A picture converted for `row`, shown but not yet kept; false, with the reason, when refused.
+    bool offerPicture(long row, std::string jpeg);
+    std::optional<long> offeredRow() const;
+    // "Keep the picture for dog?" while one is on offer.
+    std::optional<std::string> pictureQuestion() const;
+    void keepPicture();
+    void discardPicture();
+    void defaultSound();
+    void defaultPicture();
+
+    // ---- applying ----
+    // False, with the reason, while a take is recorded, a picture is on offer or Apply runs.
+    bool startApply();
+    bool applying() const { return applying_; }
+    void applyProgress(const std::string& step);
+    // `error` is empty when the data files were made.
+    void applyDone(const std::string& error);
+    // Changes to the own folder since the last Apply finished.
+    bool changed() const { return changed_; }
+    // "Apply your changes before closing?" while there are changes not applied.
+    std::optional<std::string> closeQuestion() const;
+
+  private:
+    const vantor::Row* row() const;
+    void count(long row);
+    std::string wait() const;
+    std::string offered() const;
+
+    OwnFolder own_;
+    std::vector<vantor::Row> rows_;
+    std::vector<bool> yourSounds_, yourPictures_;
+    bool microphone_, speaker_;
+    std::string status_;
+    bool failed_ = false;
+    long selected_ = -1;
+
+    std::optional<Listening> listening_;
+    std::vector<float> take_;
+    long recordingRow_ = -1;
+    int rate_ = 0;
+    bool clipped_ = false;
+
+    struct Offer {
+        long row;
+        std::string jpeg;
+    };
+    std::optional<Offer> offer_;
+
+    bool applying_ = false;
+    bool progress_ = false;  // the status shows the build's progress
+    bool changed_ = false;
+};
+
+}  // namespace studio

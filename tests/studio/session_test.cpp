@@ -1,0 +1,242 @@
+// What Studio's window may do and says in each state: a table of state x action -> result,
+// enabled controls and status, on a real own folder.
+#include "studio/session.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <set>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+using pindle_test::TempDir;
+using studio::Control;
+using studio::Session;
+namespace fs = std::filesystem;
+
+constexpr int kRate = 44100;
+
+long rowOf(const Session& s, const std::string& name) {
+    for (long i = 0; i < long(s.rows().size()); ++i)
+        if (s.rows()[size_t(i)].name == name) return i;
+    ADD_FAILURE() << "no row " << name;
+    return 0;
+}
+
+// Half a second of room, a word, then the room until the take ends.
+std::vector<float> word(double amplitude) {
+    std::vector<float> s(size_t(kRate / 2), 0.0f);
+    for (int i = 0; i < kRate * 8 / 10; ++i)
+        s.push_back(float(amplitude * std::sin(2 * M_PI * 220 * i / kRate)));
+    s.resize(s.size() + size_t(kRate), 0.0f);
+    return s;
+}
+
+// Feeds `samples` in the microphone's blocks until the take ends by itself.
+bool hearUntilEnd(Session& s, const std::vector<float>& samples) {
+    for (size_t at = 0; at < samples.size(); at += 1024) {
+        const size_t n = std::min<size_t>(1024, samples.size() - at);
+        if (s.hear(std::vector<float>(samples.begin() + long(at), samples.begin() + long(at + n))))
+            return true;
+    }
+    return false;
+}
+
+using Controls = std::set<Control>;
+const Controls kAll = {Control::Play,           Control::Record,         Control::Next,
+                       Control::DefaultSound,   Control::ChoosePicture,  Control::DefaultPicture,
+                       Control::KeepPicture,    Control::DiscardPicture, Control::Apply,
+                       Control::StartPindle};
+
+struct Case {
+    const char* name;
+    bool microphone;
+    std::function<void(Session&)> state;  // from "dog" selected, nothing of the parent's
+    std::function<bool(Session&)> action;
+    bool result;
+    Controls enabled;
+    std::string status;  // its beginning
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class SessionRules : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SessionRules, StateAndAction) {
+    const Case& c = GetParam();
+    TempDir data("studio-session");
+    Session s(data.str(), c.microphone, true);
+    s.select(rowOf(s, "dog"));
+    c.state(s);
+    EXPECT_EQ(c.action(s), c.result);
+    Controls enabled;
+    for (Control k : kAll)
+        if (s.enabled(k)) enabled.insert(k);
+    EXPECT_EQ(enabled, c.enabled);
+    EXPECT_EQ(s.status().substr(0, c.status.size()), c.status) << s.status();
+    if (!c.microphone) {
+        EXPECT_EQ(s.status().find("ecord"), std::string::npos) << s.status();
+    }
+}
+
+const auto idle = [](Session&) {};
+const auto recording = [](Session& s) { ASSERT_TRUE(s.record(kRate)); };
+const auto applying = [](Session& s) { ASSERT_TRUE(s.startApply()); };
+const auto offered = [](Session& s) { ASSERT_TRUE(s.offerPicture(rowOf(s, "dog"), "jpeg")); };
+const auto record = [](Session& s) { return s.record(kRate); };
+const auto apply = [](Session& s) { return s.startApply(); };
+const auto toElephant = [](Session& s) {
+    s.select(rowOf(s, "elephant"));
+    return s.offeredRow().has_value();
+};
+const Controls kIdle = {Control::Play,          Control::Record, Control::Next,
+                        Control::ChoosePicture, Control::Apply,  Control::StartPindle};
+const Controls kApplying = {Control::Play, Control::Next};
+const Controls kRecording = {Control::Record};
+const Controls kOffered = {Control::Play,           Control::Record, Control::Next,
+                           Control::KeepPicture,    Control::DiscardPicture,
+                           Control::Apply,          Control::StartPindle};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SessionRules,
+    ::testing::Values(
+        Case{"SelectingClearsTheMessage", true, idle,
+             [](Session& s) {
+                 s.say("Kept the picture for frog.");
+                 s.select(rowOf(s, "frog"));
+                 return s.status().empty();
+             },
+             true, kIdle, ""},
+        Case{"RecordStartsATake", true, idle, record, true, kRecording, "Listening… say \"dog\""},
+        Case{"RecordDuringApplyIsRefused", true, applying, record, false, kApplying,
+             "Not recording: Pindle's data files are being made"},
+        Case{"TheReasonOutlastsTheProgress", true, applying,
+             [](Session& s) {
+                 s.record(kRate);
+                 s.applyProgress("sounds");
+                 return s.recording();
+             },
+             false, kApplying, "Not recording: "},
+        Case{"ApplyDuringATakeIsRefused", true, recording, apply, false, kRecording,
+             "Not applied: a take is being recorded"},
+        Case{"ApplyTwiceIsRefused", true, applying, apply, false, kApplying,
+             "Pindle's data files are being made"},
+        Case{"ApplyWithAPictureOnOfferAsks", true, offered, apply, false, kOffered,
+             "Keep the picture for dog?"},
+        Case{"APictureOnOfferSurvivesARowChange", true, offered, toElephant, true,
+             kOffered, "Keep the picture for dog?"},
+        Case{"NoPictureIsOfferedDuringApply", true, applying,
+             [](Session& s) { return s.offerPicture(rowOf(s, "dog"), "jpeg"); }, false,
+             kApplying, "Not taken: Pindle's data files are being made"},
+        Case{"DigitsHaveNoPicture", true, idle,
+             [](Session& s) {
+                 s.select(rowOf(s, "7"));
+                 return s.offerPicture(rowOf(s, "7"), "jpeg");
+             },
+             false, Controls{Control::Play, Control::Record, Control::Next, Control::Apply,
+                             Control::StartPindle},
+             "Only letters and their words have pictures."},
+        Case{"KeepingAPictureFromAnotherRow", true, offered,
+             [](Session& s) {
+                 s.select(rowOf(s, "elephant"));
+                 s.keepPicture();
+                 return s.yourPicture(rowOf(s, "d")) && s.closeQuestion().has_value();
+             },
+             true, kIdle, "Kept the picture for dog."},
+        Case{"DiscardingAPicture", true, offered,
+             [](Session& s) {
+                 s.discardPicture();
+                 return s.changed();
+             },
+             false, kIdle, "The picture for dog was not kept."},
+        Case{"WithoutAMicrophoneRecordIsNeverOffered", false, idle, record, false,
+             Controls{Control::Play, Control::Next, Control::ChoosePicture, Control::Apply,
+                      Control::StartPindle},
+             ""},
+        Case{"TheLastRowHasNoNext", true,
+             [](Session& s) { s.select(long(s.rows().size()) - 1); }, apply, true,
+             Controls{Control::Play}, "Making Pindle's data files…"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A take heard to its end is kept for the row it was recorded for, and counts as a change until
+// Apply has made the data files.
+TEST(Session, ATakeIsKeptAndClosingAsksUntilApplied) {
+    TempDir data("studio-session");
+    Session s(data.str(), true, true);
+    EXPECT_EQ(s.standing(), "0 of 103 in your voice, 0 of 26 pictures yours");
+    s.select(rowOf(s, "b"));
+    ASSERT_TRUE(s.record(kRate));
+    s.select(rowOf(s, "c"));  // moving on while it listens does not move the take
+    EXPECT_EQ(s.status().rfind("Listening…", 0), 0u) << s.status();
+    ASSERT_TRUE(hearUntilEnd(s, word(0.3)));
+    s.stop(-20);
+    EXPECT_FALSE(s.recording());
+    EXPECT_EQ(s.status().substr(0, 14), "Kept your \"B\" ") << s.status();
+    EXPECT_TRUE(fs::exists(data / "own" / "sounds" / "b.ogg"));
+    EXPECT_TRUE(s.yourSound(rowOf(s, "b")));
+    EXPECT_FALSE(s.clipped());
+    EXPECT_EQ(s.standing(), "1 of 103 in your voice, 0 of 26 pictures yours");
+    EXPECT_EQ(s.closeQuestion(), "Apply your changes before closing?");
+
+    ASSERT_TRUE(s.startApply());
+    s.applyDone("cannot write sounds.dat");
+    EXPECT_EQ(s.status(), "cannot write sounds.dat");
+    EXPECT_TRUE(s.closeQuestion().has_value()) << "a failed Apply applied nothing";
+    ASSERT_TRUE(s.startApply());
+    s.applyDone("");
+    EXPECT_FALSE(s.closeQuestion().has_value());
+    EXPECT_TRUE(s.enabled(Control::Record));
+}
+
+TEST(Session, TakesThatAreNotKept) {
+    TempDir data("studio-session");
+    Session s(data.str(), true, true);
+    s.select(rowOf(s, "b"));
+    ASSERT_TRUE(s.record(kRate));
+    std::vector<float> loud = word(1.0);
+    ASSERT_TRUE(hearUntilEnd(s, loud));
+    EXPECT_TRUE(s.clipped());
+    s.stop(-20);
+    EXPECT_NE(s.status().find("too loud"), std::string::npos) << s.status();
+
+    ASSERT_TRUE(s.record(kRate));
+    s.hear(std::vector<float>(kRate / 2, 0.0f));
+    s.stop(-20);  // stopped by hand before a word
+    EXPECT_EQ(s.status(), "Nothing heard. Is the microphone on? Press Record to try again.");
+
+    ASSERT_TRUE(s.record(kRate));
+    s.stopFailed("cannot open the microphone");
+    EXPECT_FALSE(s.recording());
+    EXPECT_EQ(s.status(), "cannot open the microphone");
+    EXPECT_EQ(s.standing(), "1 of 103 in your voice, 0 of 26 pictures yours");
+}
+
+// The counts and marks come from the own folder as it is when Studio starts: a letter's row and
+// its word's row share the word's picture, which counts once.
+TEST(Session, StandingCountsTheOwnFolder) {
+    TempDir data("studio-session");
+    {
+        studio::OwnFolder own(data.str());
+        own.keepSound("b", "ogg");
+        own.keepSound("pageup", "ogg");
+        own.keepPicture("dog", "jpeg");
+    }
+    Session s(data.str(), false, true);
+    EXPECT_EQ(s.standing(), "2 of 103 in your voice, 1 of 26 pictures yours");
+    EXPECT_TRUE(s.yourSound(rowOf(s, "pageup")));
+    EXPECT_FALSE(s.yourSound(rowOf(s, "butterfly")));
+    EXPECT_TRUE(s.yourPicture(rowOf(s, "d")));
+    EXPECT_TRUE(s.yourPicture(rowOf(s, "dog")));
+    EXPECT_FALSE(s.hasPicture(rowOf(s, "pageup")));
+    EXPECT_FALSE(s.closeQuestion().has_value()) << "nothing changed in this session";
+    s.select(rowOf(s, "dog"));
+    s.defaultPicture();
+    EXPECT_EQ(s.standing(), "2 of 103 in your voice, 0 of 26 pictures yours");
+    EXPECT_TRUE(s.closeQuestion().has_value());
+    EXPECT_EQ(s.status().find("ecord"), std::string::npos) << s.status();
+}
+
+}  // namespace
