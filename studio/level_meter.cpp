@@ -13,6 +13,7 @@ constexpr int clipWidth = 44;
 // Where a voice belongs, and where it is about to clip.
 constexpr double loudDb = -12, hotDb = -3;
 constexpr int scaleDb[] = {-60, -48, -36, -24, -12, -6, -3, 0};
+constexpr int unlabelledDb = -3;  // too close to 0 for a label of its own
 
 }  // namespace
 
@@ -68,6 +69,7 @@ void LevelMeter::onPaint(wxPaintEvent&) {
     for (int db : scaleDb) {
         const int x = xOf(db);
         dc.DrawLine(x, barHeight, x, barHeight + 3);
+        if (db == unlabelledDb) continue;
         const wxString text = db == 0 ? wxString("0 dB") : wxString::Format("%d", db);
         const int w = dc.GetTextExtent(text).x;
         dc.DrawText(text, std::clamp(x - w / 2, 0, width - w), barHeight + 3);

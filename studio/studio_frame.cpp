@@ -268,7 +268,7 @@ void StudioFrame::refreshRow(long i) {
     const studio::Session& s = *session_;
     list_->SetItem(i, 1, s.yourSound(i) ? wxString::FromUTF8("★ yours") : "default");
     list_->SetItem(i, 2,
-                   !s.hasPicture(i)    ? ""
+                   !s.hasPicture(i)   ? ""
                    : s.yourPicture(i) ? wxString::FromUTF8("★ yours")
                                       : "default");
     wxFont font = list_->GetFont();
@@ -700,8 +700,7 @@ void StudioFrame::onClose(wxCloseEvent& event) {
         }
         show();
         if (const std::optional<std::string> question = session_->closeQuestion()) {
-            wxMessageDialog ask(this, *question, *question,
-                                wxYES_NO | wxCANCEL | wxICON_QUESTION);
+            wxMessageDialog ask(this, *question, *question, wxYES_NO | wxCANCEL | wxICON_QUESTION);
             ask.SetYesNoCancelLabels("&Apply", "Close &without", "Cancel");
             const int answer = ask.ShowModal();
             if (answer == wxID_YES) {

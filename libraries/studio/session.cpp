@@ -23,9 +23,9 @@ Session::Session(const std::string& dataFolder, bool microphone, bool speaker)
       speaker_(speaker) {
     for (long i = 0; i < long(rows_.size()); ++i) count(i);
     say(microphone_ ? "Select a row, press Record (or the space bar) and say what it shows. "
-                            "Apply makes Pindle use your own sounds and pictures."
-                          : "Select a row to hear it, or choose a picture for a word. Apply "
-                            "makes Pindle use your own sounds and pictures.");
+                      "Apply makes Pindle use your own sounds and pictures."
+                    : "Select a row to hear it, or choose a picture for a word. Apply "
+                      "makes Pindle use your own sounds and pictures.");
 }
 
 void Session::say(const std::string& message) {
@@ -127,14 +127,13 @@ bool Session::hear(const std::vector<float>& samples) {
     take_.insert(take_.end(), samples.begin(), samples.end());
     for (float s : samples) clipped_ = clipped_ || std::fabs(s) >= fullScale;
     listening_->feed(samples);
-    return listening_->state() == Listening::Done ||
-           listening_->state() == Listening::NothingHeard;
+    return listening_->state() == Listening::Done || listening_->state() == Listening::NothingHeard;
 }
 
 void Session::stop(double lufs) {
     if (!listening_) return;
-    const bool heard = listening_->state() == Listening::Speaking ||
-                       listening_->state() == Listening::Done;
+    const bool heard =
+        listening_->state() == Listening::Speaking || listening_->state() == Listening::Done;
     const vantor::Row& r = rows_[size_t(recordingRow_)];
     const long i = recordingRow_;
     listening_.reset();
@@ -153,7 +152,7 @@ void Session::stop(double lufs) {
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%.1f", sound.seconds);
         say("Kept your \"" + r.say + "\" (" + seconds +
-                  " s). Play it, record it again, or press Next.");
+            " s). Play it, record it again, or press Next.");
         if (clipped_) status_ += " It was too loud in places: stand a little further away.";
     } catch (const pindle_convert::Rejected& e) {
         say(std::string("Not kept: ") + e.what() + ". Press Record to try again.");
@@ -231,7 +230,7 @@ void Session::defaultSound() {
         if (own_.removeSound(r.name)) {
             changed_ = true;
             say("\"" + r.say + "\" is the default voice again; yours is kept in " +
-                      own_.removedFolder() + ".");
+                own_.removedFolder() + ".");
         }
     } catch (const std::exception& e) {
         fail(e.what());
@@ -245,8 +244,8 @@ void Session::defaultPicture() {
     try {
         if (own_.removePicture(word)) {
             changed_ = true;
-            say(word + " has the default picture again; yours is kept in " +
-                      own_.removedFolder() + ".");
+            say(word + " has the default picture again; yours is kept in " + own_.removedFolder() +
+                ".");
         }
     } catch (const std::exception& e) {
         fail(e.what());

@@ -46,9 +46,9 @@ bool hearUntilEnd(Session& s, const std::vector<float>& samples) {
 }
 
 using Controls = std::set<Control>;
-const Controls kAll = {Control::Play,           Control::Record,         Control::Next,
-                       Control::DefaultSound,   Control::ChoosePicture,  Control::DefaultPicture,
-                       Control::KeepPicture,    Control::DiscardPicture, Control::Apply,
+const Controls kAll = {Control::Play,         Control::Record,         Control::Next,
+                       Control::DefaultSound, Control::ChoosePicture,  Control::DefaultPicture,
+                       Control::KeepPicture,  Control::DiscardPicture, Control::Apply,
                        Control::StartPindle};
 
 struct Case {
@@ -96,9 +96,9 @@ const Controls kIdle = {Control::Play,          Control::Record, Control::Next,
                         Control::ChoosePicture, Control::Apply,  Control::StartPindle};
 const Controls kApplying = {Control::Play, Control::Next};
 const Controls kRecording = {Control::Record};
-const Controls kOffered = {Control::Play,           Control::Record, Control::Next,
-                           Control::KeepPicture,    Control::DiscardPicture,
-                           Control::Apply,          Control::StartPindle};
+const Controls kOffered = {Control::Play,        Control::Record,         Control::Next,
+                           Control::KeepPicture, Control::DiscardPicture, Control::Apply,
+                           Control::StartPindle};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SessionRules,
@@ -126,18 +126,19 @@ INSTANTIATE_TEST_SUITE_P(
              "Pindle's data files are being made"},
         Case{"ApplyWithAPictureOnOfferAsks", true, offered, apply, false, kOffered,
              "Keep the picture for dog?"},
-        Case{"APictureOnOfferSurvivesARowChange", true, offered, toElephant, true,
-             kOffered, "Keep the picture for dog?"},
+        Case{"APictureOnOfferSurvivesARowChange", true, offered, toElephant, true, kOffered,
+             "Keep the picture for dog?"},
         Case{"NoPictureIsOfferedDuringApply", true, applying,
-             [](Session& s) { return s.offerPicture(rowOf(s, "dog"), "jpeg"); }, false,
-             kApplying, "Not taken: Pindle's data files are being made"},
+             [](Session& s) { return s.offerPicture(rowOf(s, "dog"), "jpeg"); }, false, kApplying,
+             "Not taken: Pindle's data files are being made"},
         Case{"DigitsHaveNoPicture", true, idle,
              [](Session& s) {
                  s.select(rowOf(s, "7"));
                  return s.offerPicture(rowOf(s, "7"), "jpeg");
              },
-             false, Controls{Control::Play, Control::Record, Control::Next, Control::Apply,
-                             Control::StartPindle},
+             false,
+             Controls{Control::Play, Control::Record, Control::Next, Control::Apply,
+                      Control::StartPindle},
              "Only letters and their words have pictures."},
         Case{"KeepingAPictureFromAnotherRow", true, offered,
              [](Session& s) {
@@ -156,9 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
              Controls{Control::Play, Control::Next, Control::ChoosePicture, Control::Apply,
                       Control::StartPindle},
              ""},
-        Case{"TheLastRowHasNoNext", true,
-             [](Session& s) { s.select(long(s.rows().size()) - 1); }, apply, true,
-             Controls{Control::Play}, "Making Pindle's data files…"}),
+        Case{"TheLastRowHasNoNext", true, [](Session& s) { s.select(long(s.rows().size()) - 1); },
+             apply, true, Controls{Control::Play}, "Making Pindle's data files…"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A take heard to its end is kept for the row it was recorded for, and counts as a change until
