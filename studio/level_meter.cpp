@@ -1,7 +1,5 @@
 #include "level_meter.h"
 
-#include <wx/dcbuffer.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -18,7 +16,6 @@ constexpr int unlabelledDb = -3;  // too close to 0 for a label of its own
 }  // namespace
 
 LevelMeter::LevelMeter(wxWindow* parent) : wxWindow(parent, wxID_ANY) {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
     wxFont small = GetFont();
     small.SetPointSize(std::max(7, small.GetPointSize() - 2));
     SetFont(small);
@@ -35,9 +32,8 @@ void LevelMeter::show(double db, bool clipped) {
 }
 
 void LevelMeter::onPaint(wxPaintEvent&) {
-    wxAutoBufferedPaintDC dc(this);
-    dc.SetBackground(wxBrush(GetParent()->GetBackgroundColour()));
-    dc.Clear();
+    // Over the theme's own background: only the bar and the scale are drawn.
+    wxPaintDC dc(this);
     const int width = GetClientSize().x - clipWidth - 4;
     auto xOf = [&](double db) {
         return int(std::clamp((db - lowestDb) / -lowestDb, 0.0, 1.0) * (width - 1));

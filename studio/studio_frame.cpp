@@ -380,13 +380,13 @@ void StudioFrame::showPreview(const wxImage& picture, bool box) {
     preview_->SetBitmap(previewBitmap(preview_->GetBitmap().GetHeight()));
 }
 
-// A row without a picture shows none: the panel's colour, where the box would be.
+// A row without a picture shows none: a clear square keeps its place, so nothing moves.
 wxBitmap StudioFrame::previewBitmap(int side) const {
     if (previewBox_) return onWhite(previewPicture_, side);
-    wxImage empty(side, side);
-    const wxColour c = root_->GetBackgroundColour();
-    empty.SetRGB(wxRect(0, 0, side, side), c.Red(), c.Green(), c.Blue());
-    return wxBitmap(empty);
+    wxImage clear(side, side);
+    clear.InitAlpha();
+    std::fill_n(clear.GetAlpha(), side * side, 0);
+    return wxBitmap(clear);
 }
 
 void StudioFrame::wrap(wxStaticText* text, const wxString& label) {
