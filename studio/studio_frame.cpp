@@ -633,11 +633,11 @@ void StudioFrame::onApply(wxCommandEvent&) { apply(false); }
 
 void StudioFrame::onStartPindle(wxCommandEvent&) { apply(true); }
 
-void StudioFrame::apply(bool thenStart) {
-    if (!session_->applying() && !session_->recording() && !settlePicture()) return;
+bool StudioFrame::apply(bool thenStart) {
+    if (!session_->applying() && !session_->recording() && !settlePicture()) return false;
     if (!session_->startApply()) {
         show();
-        return;
+        return false;
     }
     if (build_.joinable()) build_.join();
     progress_->SetValue(0);
@@ -671,6 +671,7 @@ void StudioFrame::apply(bool thenStart) {
             if (thenStart) startPindle();
         });
     });
+    return true;
 }
 
 void StudioFrame::startPindle() {
@@ -687,6 +688,8 @@ void StudioFrame::startPindle() {
 }
 
 void StudioFrame::onClose(wxCloseEvent& event) {
+    // A take being recorded is ended as if it had stopped by itself: what was said is kept.
+    if (session_->recording()) endRecording();
     if (event.CanVeto()) {
         if (session_->applying()) {
             // Closed when the data files are made: a half-made build is no use to anyone.
@@ -694,7 +697,7 @@ void StudioFrame::onClose(wxCloseEvent& event) {
             event.Veto();
             return;
         }
-        if (!session_->recording() && !settlePicture()) {
+        if (!settlePicture()) {
             event.Veto();
             return;
         }
@@ -704,8 +707,7 @@ void StudioFrame::onClose(wxCloseEvent& event) {
             ask.SetYesNoCancelLabels("&Apply", "Close &without", "Cancel");
             const int answer = ask.ShowModal();
             if (answer == wxID_YES) {
-                closeAfterApply_ = true;
-                apply(false);
+                closeAfterApply_ = apply(false);
                 event.Veto();
                 return;
             }

@@ -70,7 +70,8 @@ class StudioFrame : public wxFrame {
     void toggleRecording();
     void startRecording();
     void endRecording();
-    void apply(bool thenStart);
+    // False when the session refused it.
+    bool apply(bool thenStart);
     void startPindle();
     std::string soundPath(const vantor::Row& row) const;
     std::string picturePath(const vantor::Row& row) const;

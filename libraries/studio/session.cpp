@@ -94,6 +94,11 @@ void Session::select(long i) {
     if (recording()) return;
     say("");
     if (offer_) say(offer_->row == i ? offered() : *pictureQuestion());
+    // The build's progress is no message of an action: it goes on.
+    if (applying_) {
+        say("Making Pindle's data files…");
+        progress_ = true;
+    }
 }
 
 std::string Session::offered() const {

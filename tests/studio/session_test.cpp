@@ -120,6 +120,13 @@ INSTANTIATE_TEST_SUITE_P(
                  return s.recording();
              },
              false, kApplying, "Not recording: "},
+        Case{"SelectingDuringApplyKeepsItsProgress", true, applying,
+             [](Session& s) {
+                 s.select(rowOf(s, "elephant"));
+                 s.applyProgress("pictures");
+                 return s.applying();
+             },
+             true, kApplying, "Making Pindle's data files: pictures…"},
         Case{"ApplyDuringATakeIsRefused", true, recording, apply, false, kRecording,
              "Not applied: a take is being recorded"},
         Case{"ApplyTwiceIsRefused", true, applying, apply, false, kApplying,
