@@ -39,7 +39,7 @@ enum {
     ID_ChoosePicture,
     ID_DefaultPicture,
     ID_KeepPicture,
-    ID_CancelPicture,
+    ID_DiscardPicture,
     ID_Apply,
     ID_StartPindle,
 };
@@ -143,8 +143,8 @@ StudioFrame::StudioFrame(const studio::Places& places)
     choosePicture_ = new wxButton(root, ID_ChoosePicture, wxString::FromUTF8("&Choose a picture…"));
     defaultPicture_ = new wxButton(root, ID_DefaultPicture, "Use the default pic&ture");
     keepPicture_ = new wxButton(root, ID_KeepPicture, "&Keep this picture");
-    cancelPicture_ = new wxButton(root, ID_CancelPicture, "D&iscard");
-    for (wxButton* b : {choosePicture_, defaultPicture_, keepPicture_, cancelPicture_})
+    discardPicture_ = new wxButton(root, ID_DiscardPicture, "D&iscard");
+    for (wxButton* b : {choosePicture_, defaultPicture_, keepPicture_, discardPicture_})
         pictureButtons->Add(b, 0, wxRIGHT, 6);
     right->Add(pictureButtons, 0, wxALL, 8);
 
@@ -216,7 +216,7 @@ StudioFrame::StudioFrame(const studio::Places& places)
     Bind(wxEVT_BUTTON, &StudioFrame::onChoosePicture, this, ID_ChoosePicture);
     Bind(wxEVT_BUTTON, &StudioFrame::onDefaultPicture, this, ID_DefaultPicture);
     Bind(wxEVT_BUTTON, &StudioFrame::onKeepPicture, this, ID_KeepPicture);
-    Bind(wxEVT_BUTTON, &StudioFrame::onCancelPicture, this, ID_CancelPicture);
+    Bind(wxEVT_BUTTON, &StudioFrame::onDiscardPicture, this, ID_DiscardPicture);
     Bind(wxEVT_BUTTON, &StudioFrame::onApply, this, ID_Apply);
     Bind(wxEVT_BUTTON, &StudioFrame::onStartPindle, this, ID_StartPindle);
     Bind(wxEVT_TIMER, &StudioFrame::onTimer, this);
@@ -334,7 +334,7 @@ void StudioFrame::show() {
         {choosePicture_, Control::ChoosePicture},
         {defaultPicture_, Control::DefaultPicture},
         {keepPicture_, Control::KeepPicture},
-        {cancelPicture_, Control::DiscardPicture},
+        {discardPicture_, Control::DiscardPicture},
         {apply_, Control::Apply},
         {startPindle_, Control::StartPindle},
     };
@@ -612,7 +612,7 @@ void StudioFrame::onKeepPicture(wxCommandEvent&) {
     showSelection();
 }
 
-void StudioFrame::onCancelPicture(wxCommandEvent&) {
+void StudioFrame::onDiscardPicture(wxCommandEvent&) {
     session_->discardPicture();
     show();
     showSelection();

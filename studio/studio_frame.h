@@ -60,7 +60,7 @@ class StudioFrame : public wxFrame {
     void onChoosePicture(wxCommandEvent& event);
     void onDefaultPicture(wxCommandEvent& event);
     void onKeepPicture(wxCommandEvent& event);
-    void onCancelPicture(wxCommandEvent& event);
+    void onDiscardPicture(wxCommandEvent& event);
     void onApply(wxCommandEvent& event);
     void onStartPindle(wxCommandEvent& event);
     void onTimer(wxTimerEvent& event);
@@ -116,7 +116,7 @@ class StudioFrame : public wxFrame {
     wxButton* choosePicture_;
     wxButton* defaultPicture_;
     wxButton* keepPicture_;
-    wxButton* cancelPicture_;
+    wxButton* discardPicture_;
     wxButton* apply_;
     wxButton* startPindle_;
     wxGauge* progress_;
