@@ -25,7 +25,7 @@ namespace pindle_pack {
 namespace {
 
 // Bumped whenever a conversion gives other bytes for the same input, so old cache files go unused.
-constexpr const char* conversionVersion = "1";
+constexpr const char* conversionVersion = "2";
 
 const std::vector<std::string> soundExtensions{".wav",  ".flac", ".ogg", ".oga",
                                                ".opus", ".mp3",  ".aif", ".aiff"};
