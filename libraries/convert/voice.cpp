@@ -57,8 +57,10 @@ Span find(const std::vector<float>& s, int rate) {
     std::sort(sorted.begin(), sorted.end());
     sorted.resize(std::max<std::size_t>(1, sorted.size() / 5));
     const double room = roomOf(sorted);
-    const double loud = threshold(room);
     const double loudest = *std::max_element(levels.begin(), levels.end());
+    // A recording that is loud throughout (a file cut to the voice, a long steady tone) has no
+    // room in it: its loud part is what stands out of its quiet part.
+    const double loud = std::max(floorDb, std::min(threshold(room), loudest - aboveRoomDb));
 
     // Runs of loud windows; a voice is a run long enough and near the loudest.
     const std::size_t n = levels.size();
@@ -93,7 +95,7 @@ Span find(const std::vector<float>& s, int rate) {
         for (std::size_t i = a; i <= b; ++i) power += std::pow(10, levels[i] / 10);
         return 10 * std::log10(power / double(b - a + 1));
     };
-    const double edge = std::max(floorDb - 10, room + edgeAboveRoomDb);
+    const double edge = std::min(loud, std::max(floorDb - 10, room + edgeAboveRoomDb));
     for (std::size_t k = 0; k < windows(leadInSeconds) && first > 0 && around(first - 1) >= edge;
          ++k)
         --first;
