@@ -12,6 +12,7 @@
 
 #include "convert/convert.h"
 #include "convert/decoder_process.h"
+#include "convert/formats.h"
 #include "data/escape.h"
 #include "data/files.h"
 #include "data/layout.h"
@@ -537,9 +538,7 @@ void StudioFrame::onChoosePicture(wxCommandEvent&) {
     const long i = selected();
     if (i < 0 || rows_[i].word.empty()) return;
     wxFileDialog dialog(this, "Choose a picture for " + rows_[i].word, "", "",
-                        "Pictures|*.jpg;*.jpeg;*.png;*.gif;*.bmp;*.webp;*.tif;*.tiff;*.heic;*."
-                        "svg;*.JPG;*.JPEG;*.PNG;*.GIF;*.BMP;*.WEBP;*.TIF;*.TIFF;*.HEIC;*.SVG|"
-                        "All files|*",
+                        "Pictures|" + pindle_convert::wildcard(pindle_convert::FileKind::Picture),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK) return;
     // In the file system's bytes: a name that is not UTF-8 does not survive ToStdString.
@@ -554,6 +553,12 @@ void StudioFrame::offerPicture(long i, const std::string& file) {
     }
     list_->SetItemState(i, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                         wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    const std::string name = file.substr(file.rfind('/') + 1);
+    // What the build would refuse is refused here too, before it is decoded.
+    if (!pindle_convert::accepts(pindle_convert::FileKind::Picture, name)) {
+        fail(name + ": " + pindle_convert::notRead(pindle_convert::FileKind::Picture, name));
+        return;
+    }
     try {
         wxBusyCursor busy;
         pindle_convert::Picture picture = pindle_convert::convertPicture(
@@ -564,9 +569,9 @@ void StudioFrame::offerPicture(long i, const std::string& file) {
         cancelPicture_->Enable();
         choosePicture_->Disable();
         defaultPicture_->Disable();
-        say("This is how Pindle will show " + row.word + ". Keep it?");
+        say((picture.warning.empty() ? "" : name + ": " + picture.warning + ". ") +
+            "This is how Pindle will show " + row.word + ". Keep it?");
     } catch (const std::exception& e) {
-        const std::string name = file.substr(file.rfind('/') + 1);
         fail(name + ": " + e.what());
     }
 }

@@ -12,6 +12,7 @@
 
 #include "convert/convert.h"
 #include "convert/decoder_process.h"
+#include "convert/formats.h"
 #include "data/catalogue.h"
 #include "data/escape.h"
 #include "data/files.h"
@@ -27,16 +28,10 @@ namespace {
 // Bumped whenever a conversion gives other bytes for the same input, so old cache files go unused.
 constexpr const char* conversionVersion = "2";
 
-const std::vector<std::string> soundExtensions{".wav",  ".flac", ".ogg", ".oga",
-                                               ".opus", ".mp3",  ".aif", ".aiff"};
-const std::vector<std::string> pictureExtensions{".jpg", ".jpeg", ".png", ".gif",  ".bmp", ".webp",
-                                                 ".tif", ".tiff", ".svg", ".heic", ".heif"};
+using pindle_convert::extensionOf;
+using pindle_convert::FileKind;
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
-    return s;
-}
+std::string lower(const std::string& s) { return pindle_convert::lowerCase(s); }
 
 bool contains(const std::vector<std::string>& list, const std::string& s) {
     return std::find(list.begin(), list.end(), s) != list.end();
@@ -84,11 +79,6 @@ std::optional<std::string> meant(const std::string& name, const std::vector<std:
         }
     }
     return tie ? std::nullopt : best;
-}
-
-std::string extensionOf(const std::string& fileName) {
-    const size_t dot = fileName.rfind('.');
-    return dot == std::string::npos || dot == 0 ? "" : lower(fileName.substr(dot));
 }
 
 std::string wordOfLetter(const std::string& letter) {
@@ -143,8 +133,13 @@ class Converter {
     Converter(const ConvertCache* cache, const std::function<double()>& level, OwnResult& result)
         : cache_(cache), level_(level), result_(result) {}
 
+    struct Converted {
+        std::string bytes;
+        std::string warning;  // a picture that will look blurred
+    };
+
     // The file converted, or the reason it cannot be (Rejected).
-    std::string convert(const std::string& path, OwnKind kind) {
+    Converted convert(const std::string& path, OwnKind kind) {
         const std::string bytes = pindle_convert::readInput(
             path, kind == OwnKind::Sound ? pindle_convert::maxSoundBytes
                                          : pindle_convert::maxPictureBytes);
@@ -165,18 +160,23 @@ class Converter {
                 if (std::optional<std::string> cached = vantor::readOwnFileAt(
                         cache_->folder, key, vantor::inFolder(cache_->path, key))) {
                     result_.cacheFilesUsed.push_back(key);
-                    return *cached;
+                    return {*cached, ""};
                 }
             } catch (const vantor::ReadError&) {
                 // unreadable: convert it again, and the new file takes its place
             }
         }
-        std::string converted = kind == OwnKind::Sound
-                                    ? pindle_convert::convertSound(bytes, target_, &decoder_).ogg
-                                    : pindle_convert::convertPicture(bytes, &decoder_).jpeg;
-        if (cache_) {
+        Converted converted;
+        if (kind == OwnKind::Sound) {
+            converted.bytes = pindle_convert::convertSound(bytes, target_, &decoder_).ogg;
+        } else {
+            pindle_convert::Picture picture = pindle_convert::convertPicture(bytes, &decoder_);
+            converted = {std::move(picture.jpeg), std::move(picture.warning)};
+        }
+        // A small picture is quick to convert and is not kept, so its warning comes every time.
+        if (cache_ && converted.warning.empty()) {
             vantor::replaceFileAt(cache_->folder, key, vantor::inFolder(cache_->path, key),
-                                  converted, true);
+                                  converted.bytes, true);
             result_.cacheFilesUsed.push_back(key);
         }
         return converted;
@@ -199,9 +199,8 @@ void addFolder(const std::string& folder, std::optional<OwnKind> only, Converter
     std::map<std::string, std::string> takenPictures;
     for (const Listed& e : list(folder)) {
         std::optional<OwnKind> kind;
-        const std::string ext = extensionOf(e.fileName);
-        if (contains(soundExtensions, ext)) kind = OwnKind::Sound;
-        if (contains(pictureExtensions, ext)) kind = OwnKind::Picture;
+        if (pindle_convert::accepts(FileKind::Sound, e.fileName)) kind = OwnKind::Sound;
+        if (pindle_convert::accepts(FileKind::Picture, e.fileName)) kind = OwnKind::Picture;
         // A file's name is the parent's to choose: it may hold a newline or a terminal's escape.
         auto say = [&](const std::string& line) { result.lines.push_back(vantor::escaped(line)); };
         auto ignore = [&](const std::string& why) {
@@ -214,10 +213,8 @@ void addFolder(const std::string& folder, std::optional<OwnKind> only, Converter
             continue;
         }
         if (!kind) {
-            ignore("Pindle does not read " +
-                   (ext.empty() ? "files without an extension" : ext + " files") +
-                   (only == OwnKind::Picture ? "; save it as JPEG or PNG"
-                                             : "; save it as WAV, FLAC, Ogg, Opus or MP3"));
+            ignore(pindle_convert::notRead(
+                only == OwnKind::Picture ? FileKind::Picture : FileKind::Sound, e.fileName));
             continue;
         }
         if (only && *kind != *only) {
@@ -239,10 +236,11 @@ void addFolder(const std::string& folder, std::optional<OwnKind> only, Converter
             continue;
         }
         try {
-            std::string bytes = converter.convert(e.path, *kind);
+            auto converted = converter.convert(e.path, *kind);
             (*kind == OwnKind::Sound ? result.sounds : result.pictures)[*naming.name] =
-                std::move(bytes);
-            say(e.fileName + ": " + ownUse(*naming.name, *kind));
+                std::move(converted.bytes);
+            say(e.fileName + ": " + ownUse(*naming.name, *kind) +
+                (converted.warning.empty() ? "" : "; " + converted.warning));
         } catch (const pindle_convert::Rejected& r) {
             seen.erase(*naming.name);
             ignore(std::string("ignored, ") + r.what() + "; " + fixFor(r, *kind));

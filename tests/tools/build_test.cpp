@@ -289,6 +289,42 @@ TEST_F(Build, RedoesOnlyWhatChanged) {
     EXPECT_EQ(listFolder(data("cache/own")).size(), 1u);
 }
 
+// A picture smaller than half of what Pindle shows is kept, and every build says it will look
+// blurred, the cached one too; a drawing has no pixels to blur.
+TEST_F(Build, KeepsASmallPictureAndSaysItWillLookBlurred) {
+    runChecked({"convert", "-size", "32x24", "xc:red", pictures("cow.png")});
+    runChecked({"convert", "-size", "479x300", "xc:blue", pictures("dog.png")});
+    runChecked({"convert", "-size", "480x300", "xc:green", pictures("elephant.png")});
+    pindle_test::writeText(pictures("frog.svg"),
+                           "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
+                           "<circle cx='8' cy='8' r='6' fill='orange'/></svg>");
+    // The line the report gives `file`, without its indent.
+    auto lineOf = [](const std::string& out, const std::string& file) {
+        for (const std::string& l : pindle_test::lines(out)) {
+            const size_t at = l.find(file + ": ");
+            if (at != std::string::npos) return l.substr(at);
+        }
+        return std::string("(none)");
+    };
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run ? "the second build" : "the first build");
+        const RunResult r = build();
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(lineOf(r.out, "cow.png"),
+                  "cow.png: the picture for c (cow); it is only 32×24 pixels, so it will look "
+                  "blurred; a picture at least 480 pixels wide or high looks sharp");
+        EXPECT_EQ(lineOf(r.out, "dog.png"),
+                  "dog.png: the picture for d (dog); it is only 479×300 pixels, so it will look "
+                  "blurred; a picture at least 480 pixels wide or high looks sharp");
+        EXPECT_EQ(lineOf(r.out, "elephant.png"), "elephant.png: the picture for e (elephant)");
+        EXPECT_EQ(lineOf(r.out, "frog.svg"), "frog.svg: the picture for f (frog)");
+        const auto shown = picturesOf(data("imgs.dat"));
+        pindle_test::writeText(dir / "make/shown", shown.at("cow"));
+        const Geometry g = identify(dir / "make/shown");
+        EXPECT_EQ(std::pair(g.width, g.height), std::pair(960, 720)) << "the small one is not kept";
+    }
+}
+
 // Files a parent may well put there, none of which may stop the build, hang it or end up packed.
 TEST_F(Build, IgnoresWhatItCannotUseAndKeepsTheDefault) {
     runChecked({"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", sounds("d.wav"), "synth", "8",
@@ -301,6 +337,8 @@ TEST_F(Build, IgnoresWhatItCannotUseAndKeepsTheDefault) {
     pindle_test::writeText(pictures("h.png"), "");
     pindle_test::writeText(pictures("dog.png"), "\x89PNG\r\n\x1a\n broken");
     pindle_test::writeText(pictures("apple.wav"), "");
+    // libvips would read it (through ImageMagick), but no camera or phone makes one.
+    runChecked({"convert", "-size", "32x32", "xc:red", pictures("egg.xpm")});
     const auto own = snapshot(dir / "data/own");
 
     const RunResult r = build();
@@ -315,7 +353,8 @@ TEST_F(Build, IgnoresWhatItCannotUseAndKeepsTheDefault) {
           "dog.png: ignored, not a picture Pindle can read",
           "apple.wav: a sound among the pictures; move it to "
           "own/sounds",
-          "0 own sounds and 0 own pictures (9 files ignored, see above); 103 sounds and 26 "
+          "egg.xpm: Pindle does not read .xpm files; save it as JPEG or PNG",
+          "0 own sounds and 0 own pictures (10 files ignored, see above); 103 sounds and 26 "
           "pictures from the default set"})
         EXPECT_TRUE(hasLine(r.out, line)) << "no line \"" << line << "\" in\n" << r.out;
     EXPECT_EQ(soundOf(data("sounds.dat"), "d"), vantor::readFile(dir / "defaults/sounds/d.ogg"));
