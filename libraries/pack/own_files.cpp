@@ -54,27 +54,48 @@ size_t editDistance(const std::string& a, const std::string& b) {
     return row[b.size()];
 }
 
-// The name a parent most likely meant: the same in lower case with spaces and underscores as
-// hyphens, else the one asked-for name within a typo or two ("aple", "window").
-std::optional<std::string> meant(const std::string& name, const std::vector<std::string>& asked) {
+// "Page Up", "page_up " -> "page-up": lower case, spaces and underscores as hyphens, none at the
+// ends.
+std::string tidied(const std::string& name) {
     std::string tidy = lower(name);
     std::replace(tidy.begin(), tidy.end(), ' ', '-');
     std::replace(tidy.begin(), tidy.end(), '_', '-');
     while (!tidy.empty() && tidy.back() == '-') tidy.pop_back();
     while (!tidy.empty() && tidy.front() == '-') tidy.erase(0, 1);
+    return tidy;
+}
+
+std::string withoutHyphens(std::string s) {
+    s.erase(std::remove(s.begin(), s.end(), '-'), s.end());
+    return s;
+}
+
+// The name a parent most likely meant: one of `asked` by another of its names (what Pindle says
+// for it, "window" for windows2; the key's own name, "apostrophe" for tick), tidied, with or
+// without hyphens; else the one within a typo or two of any of those ("aple", "apostrofe").
+std::optional<std::string> meant(const std::string& name, const std::vector<std::string>& asked) {
+    const std::string tidy = tidied(name);
     if (contains(asked, tidy)) return tidy;
+    std::vector<std::pair<std::string, std::string>> forms;  // another name -> the name
+    for (const std::string& a : asked) {
+        forms.emplace_back(a, a);
+        if (const vantor::Row* row = vantor::findRow(a)) forms.emplace_back(tidied(row->say), a);
+        for (const std::string& other : vantor::alsoCalled(a)) forms.emplace_back(other, a);
+    }
+    for (const auto& [form, a] : forms)
+        if (form == tidy || withoutHyphens(form) == withoutHyphens(tidy)) return a;
     if (tidy.size() < 4) return std::nullopt;  // "ab" is as near to "a" as to "b"
     const size_t allowed = tidy.size() >= 6 ? 2 : 1;
     std::optional<std::string> best;
     size_t bestDistance = allowed + 1;
     bool tie = false;
-    for (const std::string& candidate : asked) {
-        const size_t d = editDistance(tidy, candidate);
+    for (const auto& [form, a] : forms) {
+        const size_t d = editDistance(tidy, form);
         if (d < bestDistance) {
-            best = candidate;
+            best = a;
             bestDistance = d;
             tie = false;
-        } else if (d == bestDistance) {
+        } else if (d == bestDistance && a != best) {
             tie = true;
         }
     }
