@@ -11,6 +11,7 @@
 #include "convert/convert.h"
 #include "e2e/pindle_app.h"
 #include "e2e/screen.h"
+#include "e2e/studio_app.h"
 #include "support/fixtures.h"
 #include "support/keys.h"
 #include "support/own_screen.h"
@@ -44,27 +45,13 @@ class StudioTest : public E2eTest {
     void SetUp() override {
         E2eTest::SetUp();
         if (HasFatalFailure()) return;
-        // The default set: the shared fixture's tones, and a green square for every word.
-        fs::create_directories(defaults / "sounds");
-        fs::create_directories(defaults / "pictures");
-        for (const auto& e : fs::directory_iterator(sharedData().soundFolder))
-            fs::copy_file(e.path(), defaults / "sounds" / e.path().filename());
-        for (const std::string& word : pictureWords())
-            makePicture(defaults / "pictures" / (word + ".jpg"), 64, 64, kGreen);
+        makeStudioDefaults(defaults);
         makeMicrophoneInput(microphone);
     }
 
     ProcessOptions studioOptions(const fs::path& microphoneFile) {
-        return ProcessOptions{
-            {PINDLE_STUDIO_BINARY, "--defaults", defaults.string()},
-            work.str(),
-            {{"PINDLE_DATA_DIR", data.string()},
-             {"XDG_CACHE_HOME", (work / "cache").string()},
-             {"SDL_AUDIODRIVER", "disk"},
-             {"SDL_DISKAUDIOFILEIN", microphoneFile.string()},
-             {"SDL_DISKAUDIOFILE", studioOut.string()},
-             // The file chooser keeps its settings in dconf, which has no session bus here.
-             {"GSETTINGS_BACKEND", "memory"}}};
+        return pindle_test::studioOptions(PINDLE_STUDIO_BINARY, work.str(), defaults, data,
+                                          microphoneFile, studioOut);
     }
 
     void startStudio(const fs::path& microphoneFile) {
@@ -100,15 +87,7 @@ class StudioTest : public E2eTest {
             << "Studio's window stays blank";
     }
 
-    // A real click into the list, then the keys to the row: Home is the letter A.
-    void selectRow(int downs) {
-        const Box area = x.area(window);
-        runTool({"xdotool", "mousemove", std::to_string(area.left + 100),
-                 std::to_string(area.top + 200), "click", "1"});
-        std::vector<std::string> keys = {"Home"};
-        keys.insert(keys.end(), size_t(downs), "Down");
-        pressKeys(keys);
-    }
+    void selectRow(int downs) { selectStudioRow(x, window, downs); }
 
     void focusStudio() {
         runTool({"xdotool", "windowactivate", "--sync", std::to_string(window)});

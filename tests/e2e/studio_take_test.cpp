@@ -1,0 +1,130 @@
+// Pindle Studio's take in a real room: a spoken word under steady pink noise, fed to the real
+// binary as its microphone through SDL's disk capture driver. The take it keeps starts with the
+// voice, not with the room.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "e2e/pindle_app.h"
+#include "e2e/screen.h"
+#include "e2e/studio_app.h"
+#include "support/fixtures.h"
+#include "support/keys.h"
+#include "support/speech.h"
+
+namespace pindle_test {
+namespace {
+
+constexpr double kRoomDb = -50;
+constexpr double kLead = 0.6;  // the room before the word
+
+// `samples` of a file sox reads, mono floats at kSpeechRate.
+std::vector<float> decoded(const fs::path& file, const fs::path& scratch) {
+    runChecked({"sox", file.string(), "-r", std::to_string(kSpeechRate), "-c", "1", "-e",
+                "floating-point", "-b", "32", "-t", "raw", scratch.string()});
+    const std::string bytes = readText(scratch);
+    std::vector<float> s(bytes.size() / sizeof(float));
+    std::copy_n(bytes.data(), s.size() * sizeof(float), reinterpret_cast<char*>(s.data()));
+    return s;
+}
+
+// Where `clean` starts inside `kept` (seconds, negative when `kept` begins after it), by the
+// best match of the two over lags in [from, to], at a quarter of the rate.
+double offsetOf(const std::vector<float>& clean, const std::vector<float>& kept, double from,
+                double to) {
+    auto quarter = [](const std::vector<float>& s) {
+        std::vector<float> q(s.size() / 4);
+        for (size_t i = 0; i < q.size(); ++i)
+            q[i] = s[4 * i] + s[4 * i + 1] + s[4 * i + 2] + s[4 * i + 3];
+        return q;
+    };
+    const std::vector<float> c = quarter(clean), k = quarter(kept);
+    const double rate = kSpeechRate / 4.0;
+    long best = 0;
+    double bestSum = -1;
+    for (long lag = long(from * rate); lag <= long(to * rate); ++lag) {
+        double sum = 0;
+        for (long i = std::max(0L, -lag); i < long(c.size()) && i + lag < long(k.size()); ++i)
+            sum += double(c[size_t(i)]) * k[size_t(i + lag)];
+        if (sum > bestSum) {
+            bestSum = sum;
+            best = lag;
+        }
+    }
+    return double(best) / rate;
+}
+
+class StudioTakeTest : public E2eTest {
+  protected:
+    void SetUp() override {
+        E2eTest::SetUp();
+        if (HasFatalFailure()) return;
+        makeStudioDefaults(defaults);
+    }
+
+    void startStudio(const fs::path& microphoneFile) {
+        studio = std::make_unique<Process>(studioOptions(PINDLE_STUDIO_BINARY, work.str(), defaults,
+                                                         data, microphoneFile, work / "out.raw"));
+        waitUntil(
+            [&] {
+                window = x.findWindow("Pindle Studio");
+                return !studio->running() || (window && x.activeWindow() == window);
+            },
+            15s);
+        ASSERT_TRUE(studio->running()) << "Studio ended: " << studio->err();
+        ASSERT_TRUE(window && x.activeWindow() == window) << "no active Studio window";
+        // Drawn, so it takes input.
+        const Image shot = grabWhen(x, window, [](const Image& i) {
+            return !i.pixels.empty() && i.count(i.pixels[0], Box{0, 0, i.width - 1, i.height - 1}) <
+                                            long(i.pixels.size());
+        });
+        KeepOnFailure keep{shot, "studio"};
+        ASSERT_FALSE(shot.pixels.empty());
+    }
+
+    KeyboardReset keyboard;
+    XConnection x;
+    TempDir work{"pindle-studio-take"};
+    fs::path defaults = work / "defaults";
+    fs::path data = work / "data";
+    std::unique_ptr<Process> studio;
+    Window window = 0;
+};
+
+// The parent says "bee" for B in a room whose steady noise is at -50 dBFS. The take kept starts
+// at most 50 ms before the voice (a child hears the letter the moment the key goes down) and
+// holds all of it.
+TEST_F(StudioTakeTest, AWordInANoisyRoomIsKeptFromItsVoice) {
+    const std::vector<float> word = spokenWord("bee");
+    const VoiceSpan voice = heardVoice(word, kRoomDb);
+    std::vector<float> heard = pinkNoise(kLead + double(word.size()) / kSpeechRate + 1.0, kRoomDb);
+    mixIn(heard, word, size_t(kLead * kSpeechRate));
+    const fs::path microphone = work / "microphone.raw";
+    writeRaw16(microphone, heard);
+
+    ASSERT_NO_FATAL_FAILURE(startStudio(microphone));
+    selectStudioRow(x, window, 2);  // A, apple, B
+    pressKey("space");
+    const fs::path take = data / "own" / "sounds" / "b.ogg";
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(take); }, 20s))
+        << "no take kept; stderr: " << studio->err();
+
+    const std::vector<float> kept = decoded(take, work / "kept.f32");
+    const double keptSeconds = double(kept.size()) / kSpeechRate;
+    // Where the word's voice is in the kept take: the word's file begins with flite's own
+    // silence, so its start lies before the take's.
+    const double wordAt = offsetOf(word, kept, -voice.start - 0.3, 1.0);
+    const double voiceStart = wordAt + voice.start, voiceEnd = wordAt + voice.end;
+    std::cout << "[ measured ] kept " << keptSeconds << " s; the voice starts "
+              << std::lround(voiceStart * 1000) << " ms into it and ends "
+              << std::lround((keptSeconds - voiceEnd) * 1000) << " ms before its end\n";
+    // The voice is measured in 10 ms windows: one window's leeway at each end.
+    EXPECT_GE(voiceStart, -0.01) << "the start of the voice is cut";
+    EXPECT_LE(voiceStart, 0.05) << "the room before the voice is kept";
+    EXPECT_GE(keptSeconds, voiceEnd - 0.01) << "the end of the voice is cut";
+    EXPECT_LE(keptSeconds, voiceEnd + 0.15) << "the room after the voice is kept";
+    EXPECT_EQ(studio->err(), "");
+}
+
+}  // namespace
+}  // namespace pindle_test
