@@ -126,5 +126,41 @@ TEST_F(StudioTakeTest, AWordInANoisyRoomIsKeptFromItsVoice) {
     EXPECT_EQ(studio->err(), "");
 }
 
+// Pictures offered through the file chooser: one the build would refuse is refused here too
+// (libvips would read a .xpm, through ImageMagick), with one line and nothing kept; a small one
+// is kept, at the size Pindle shows.
+TEST_F(StudioTakeTest, OffersOnlyWhatTheBuildTakes) {
+    makePicture(work / "egg.xpm", 32, 32, kRed);
+    makePicture(work / "small.png", 32, 32, kRed);
+    ASSERT_NO_FATAL_FAILURE(startStudio(work / "no-microphone.raw"));
+    selectStudioRow(x, window, 9);  // A, apple, … E, elephant
+    auto offer = [&](const fs::path& file) {
+        pressKey("alt+c");
+        ASSERT_TRUE(waitUntil([&] { return x.findWindow("Choose a picture for elephant"); }, 15s))
+            << studio->err();
+        runChecked({"xdotool", "type", "--delay", "20", file.string()});
+        pressKey("Return");
+        ASSERT_TRUE(
+            waitUntil([&] { return x.findWindow("Choose a picture for elephant") == 0; }, 10s));
+        runChecked({"xdotool", "windowactivate", "--sync", std::to_string(window)});
+        ASSERT_TRUE(waitUntil([&] { return x.activeWindow() == window; }, 5s));
+    };
+    ASSERT_NO_FATAL_FAILURE(offer(work / "egg.xpm"));
+    const std::string refused =
+        "pindle-studio: egg.xpm: Pindle does not read .xpm files; save it as JPEG or PNG\n";
+    EXPECT_TRUE(waitUntil([&] { return studio->err().find(refused) != std::string::npos; }, 10s))
+        << studio->err();
+    pressKey("alt+k");  // nothing on offer: nothing to keep
+    const fs::path kept = data / "own" / "pictures" / "elephant.jpg";
+    waitUntil([] { return false; }, 1s);
+    EXPECT_FALSE(fs::exists(kept)) << "the .xpm was kept";
+
+    ASSERT_NO_FATAL_FAILURE(offer(work / "small.png"));
+    pressKey("alt+k");
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(kept); }, 10s)) << studio->err();
+    EXPECT_EQ(runChecked({"identify", "-format", "%wx%h", kept.string()}), "960x960");
+    EXPECT_TRUE(studio->running());
+}
+
 }  // namespace
 }  // namespace pindle_test
