@@ -23,6 +23,8 @@ struct TakeCase {
     double roomDb;
     bool clickBefore = false;
     bool breathAfter = false;
+    // A parent's own file, cut to the word already: no room in it at all.
+    bool cutTight = false;
 };
 void PrintTo(const TakeCase& c, std::ostream* os) { *os << c.name; }
 
@@ -57,7 +59,7 @@ TEST_P(TakeTest, KeepsTheVoiceAndLittleElse) {
     const std::vector<float>& voice = word(c.word);
     const VoiceSpan heard = heardVoice(voice, c.roomDb);
     const size_t at = size_t(kLead * kSpeechRate);
-    const double start = kLead + heard.start, end = kLead + heard.end;
+    double start = kLead + heard.start, end = kLead + heard.end;
 
     std::vector<float> take;
     if (c.roomDb > kQuiet)
@@ -66,6 +68,12 @@ TEST_P(TakeTest, KeepsTheVoiceAndLittleElse) {
     if (c.clickBefore) mixIn(take, click(), size_t((start - 0.3) * kSpeechRate));
     if (c.breathAfter) mixIn(take, breath(), size_t((end + 0.25) * kSpeechRate));
     take.resize(size_t((kLead + double(voice.size()) / kSpeechRate + 1.0) * kSpeechRate));
+    if (c.cutTight) {
+        take = std::vector<float>(take.begin() + long(start * kSpeechRate),
+                                  take.begin() + long(end * kSpeechRate));
+        end -= start;
+        start = 0;
+    }
 
     const pindle_convert::Sound kept = pindle_convert::convertSamples(take, kSpeechRate, -20);
     const double keptStart = kept.leadCut, keptEnd = kept.leadCut + kept.seconds;
@@ -79,7 +87,9 @@ TEST_P(TakeTest, KeepsTheVoiceAndLittleElse) {
     EXPECT_GE(keptEnd, end - 0.01);
     EXPECT_LE(keptEnd, end + 0.15);
 
-    // Studio's listening, fed as the microphone feeds it, hears the same take as speech.
+    // Studio's listening, fed as the microphone feeds it, hears the same take as speech (a file
+    // cut tight is no take: it has no room to listen to first).
+    if (c.cutTight) return;
     studio::Listening listening(kSpeechRate);
     for (size_t i = 0; i < take.size(); i += 1024)
         listening.feed(std::vector<float>(take.begin() + long(i),
@@ -97,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TakeCase{"CatClickBefore", "cat", kQuiet, true},
                       TakeCase{"CatClickBeforeNoise50", "cat", -50, true},
                       TakeCase{"CatBreathAfter", "cat", kQuiet, false, true},
-                      TakeCase{"CatBreathAfterNoise50", "cat", -50, false, true}),
+                      TakeCase{"CatBreathAfterNoise50", "cat", -50, false, true},
+                      TakeCase{"BeeCutTight", "bee", kQuiet, false, false, true},
+                      TakeCase{"BeeCutTightNoise50", "bee", -50, false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
