@@ -19,7 +19,7 @@ constexpr double trailingGapSeconds = 0.15;
 // for at most so long.
 constexpr double edgeAboveRoomDb = 4;
 constexpr double leadInSeconds = 0.15;
-constexpr double fadeOutSeconds = 0.12;
+constexpr double fadeOutSeconds = 0.1;
 // Kept after the last of it, so the fade out (convert's) does not take the end of the word.
 constexpr double tailSeconds = 0.03;
 

@@ -81,9 +81,11 @@ TEST_P(TakeTest, KeepsTheVoiceAndLittleElse) {
               << keptStart << "–" << keptEnd << " s: starts "
               << std::lround((start - keptStart) * 1000) << " ms before, ends "
               << std::lround((keptEnd - end) * 1000) << " ms after\n";
-    // The voice is measured in 10 ms windows: a start inside its first window is at the voice.
+    // The voice is measured in 10 ms windows, and its first may be no louder than the room: a
+    // start within that window (and the few samples the cut takes to find the first loud one)
+    // is at the voice.
     EXPECT_GE(keptStart, start - 0.05);
-    EXPECT_LE(keptStart, start + 0.01);
+    EXPECT_LE(keptStart, start + 0.015);
     EXPECT_GE(keptEnd, end - 0.01);
     EXPECT_LE(keptEnd, end + 0.15);
 
