@@ -9,6 +9,11 @@ namespace {
 
 // A stretch as loud as a voice but this far below the loudest part is a breath or a sigh.
 constexpr double belowLoudestDb = 20;
+// The room is measured this far from the loudest of the voice (what is this close to its loudest
+// window), over enough windows.
+constexpr double awaySeconds = 0.2;
+constexpr double coreDb = 12;
+constexpr std::size_t minRoomWindows = 3;
 // Short loud stretches this close to the voice are still the word: the burst of the "b" in "bee"
 // before its vowel, the "t" of "cat" after its closure. A click on Record, a breath after the
 // word, come earlier or later.
@@ -51,19 +56,38 @@ Span find(const std::vector<float>& s, int rate) {
     for (std::size_t at = 0; at < s.size(); at += size)
         levels.push_back(levelDb(s.data() + at, std::min(size, s.size() - at)));
     if (levels.empty()) return {};
-    // The quietest fifth of a recording is its room: a take has the room before and after the
-    // word, and even a file cut tight has the quiet edges of its word.
-    std::vector<double> sorted = levels;
-    std::sort(sorted.begin(), sorted.end());
-    sorted.resize(std::max<std::size_t>(1, sorted.size() / 5));
-    const double room = roomOf(sorted);
-    const double loudest = *std::max_element(levels.begin(), levels.end());
+    const std::size_t n = levels.size();
+    const auto windows = [&](double seconds) { return std::size_t(seconds / windowSeconds); };
+    // The loudest the recording stays for as long as a voice lasts at least: a click or a knock
+    // on the microphone is louder, and no measure of the voice.
+    double loudest = *std::max_element(levels.begin(), levels.end());
+    if (n >= onsetWindows) {
+        loudest = -100;
+        for (std::size_t w = 0; w + onsetWindows <= n; ++w)
+            loudest = std::max(
+                loudest, *std::min_element(levels.begin() + std::ptrdiff_t(w),
+                                           levels.begin() + std::ptrdiff_t(w + onsetWindows)));
+    }
+    // The room is what is heard away from the loudest of the voice: the quietest fifth of it. A
+    // file cut tight to its word has none, only the soft edges of the word (the "f" of "fish"),
+    // which are the voice: there only silence is quiet.
+    std::vector<double> away;
+    for (std::size_t w = 0, lastCore = n; w < n; ++w) {
+        if (levels[w] >= loudest - coreDb) lastCore = w;
+        const bool afterCore = lastCore < n && w - lastCore <= windows(awaySeconds);
+        bool beforeCore = false;
+        for (std::size_t k = w; k < n && k <= w + windows(awaySeconds) && !beforeCore; ++k)
+            beforeCore = levels[k] >= loudest - coreDb;
+        if (!afterCore && !beforeCore) away.push_back(levels[w]);
+    }
+    std::sort(away.begin(), away.end());
+    away.resize(away.size() / 5);
+    const double room = away.size() >= minRoomWindows ? roomOf(away) : -100;
     // A recording that is loud throughout (a file cut to the voice, a long steady tone) has no
     // room in it: its loud part is what stands out of its quiet part.
     const double loud = std::max(floorDb, std::min(threshold(room), loudest - aboveRoomDb));
 
     // Runs of loud windows; a voice is a run long enough and near the loudest.
-    const std::size_t n = levels.size();
     std::size_t first = n, last = 0;
     for (std::size_t w = 0; w < n;) {
         if (levels[w] < loud) {
@@ -80,7 +104,6 @@ Span find(const std::vector<float>& s, int rate) {
         w = end;
     }
     if (first >= last) return {};
-    const auto windows = [&](double seconds) { return std::size_t(seconds / windowSeconds); };
     // Short loud stretches right before and after the voice.
     for (std::size_t w = first; w > 0 && w + windows(leadingGapSeconds) > first; --w)
         if (levels[w - 1] >= loud) first = w - 1;

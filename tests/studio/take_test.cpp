@@ -35,11 +35,12 @@ const std::vector<float>& word(const std::string& text) {
     return it->second;
 }
 
-// A click of the mouse or the table: 3 ms, decaying, near full scale.
+// A click close to the microphone (its button, a knock): 3 ms, decaying, near full scale, far
+// louder than the voice.
 std::vector<float> click() {
     std::vector<float> c(size_t(0.003 * kSpeechRate));
     for (size_t i = 0; i < c.size(); ++i)
-        c[i] = float(0.5 * std::exp(-double(i) / 30) * (i % 2 ? -1 : 1));
+        c[i] = float(0.95 * std::exp(-double(i) / 60) * (i % 2 ? -1 : 1));
     return c;
 }
 
@@ -111,6 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TakeCase{"CatBreathAfter", "cat", kQuiet, false, true},
                       TakeCase{"CatBreathAfterNoise50", "cat", -50, false, true},
                       TakeCase{"BeeCutTight", "bee", kQuiet, false, false, true},
+                      TakeCase{"FishCutTight", "fish", kQuiet, false, false, true},
                       TakeCase{"BeeCutTightNoise50", "bee", -50, false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
