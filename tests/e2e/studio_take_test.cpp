@@ -1,6 +1,6 @@
-// Pindle Studio's take in a real room: a spoken word under steady pink noise, fed to the real
-// binary as its microphone through SDL's disk capture driver. The take it keeps starts with the
-// voice, not with the room.
+// Pindle Studio with what a parent gives it: a spoken word under a room's steady pink noise, fed to
+// the real binary as its microphone through SDL's disk capture driver (the take it keeps starts
+// with the voice, not with the room), and pictures offered through its file chooser.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,16 +17,6 @@ namespace {
 
 constexpr double kRoomDb = -50;
 constexpr double kLead = 0.6;  // the room before the word
-
-// `samples` of a file sox reads, mono floats at kSpeechRate.
-std::vector<float> decoded(const fs::path& file, const fs::path& scratch) {
-    runChecked({"sox", file.string(), "-r", std::to_string(kSpeechRate), "-c", "1", "-e",
-                "floating-point", "-b", "32", "-t", "raw", scratch.string()});
-    const std::string bytes = readText(scratch);
-    std::vector<float> s(bytes.size() / sizeof(float));
-    std::copy_n(bytes.data(), s.size() * sizeof(float), reinterpret_cast<char*>(s.data()));
-    return s;
-}
 
 // Where `clean` starts inside `kept` (seconds, negative when `kept` begins after it), by the
 // best match of the two over lags in [from, to], at a quarter of the rate.
@@ -109,7 +99,7 @@ TEST_F(StudioTakeTest, AWordInANoisyRoomIsKeptFromItsVoice) {
     ASSERT_TRUE(waitUntil([&] { return fs::exists(take); }, 20s))
         << "no take kept; stderr: " << studio->err();
 
-    const std::vector<float> kept = decoded(take, work / "kept.f32");
+    const std::vector<float> kept = soundSamples(take);
     const double keptSeconds = double(kept.size()) / kSpeechRate;
     // Where the word's voice is in the kept take: the word's file begins with flite's own
     // silence, so its start lies before the take's.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <stdexcept>
 
@@ -12,16 +13,23 @@ namespace pindle_test {
 
 std::vector<float> spokenWord(const std::string& text) {
     TempDir dir("pindle-speech");
-    const std::filesystem::path wav = dir / "word.wav", raw = dir / "word.f32";
+    const std::filesystem::path wav = dir / "word.wav";
     runChecked({"flite", "-voice", "rms", "--setf", "duration_stretch=1.15", "-t", text, "-o",
                 wav.string()});
-    runChecked({"sox", wav.string(), "-r", std::to_string(kSpeechRate), "-c", "1", "-e",
+    std::vector<float> samples = soundSamples(wav);
+    if (samples.empty()) throw std::runtime_error("flite said nothing for " + text);
+    return samples;
+}
+
+std::vector<float> soundSamples(const std::filesystem::path& file) {
+    TempDir dir("pindle-samples");
+    const std::filesystem::path raw = dir / "samples.f32";
+    runChecked({"sox", file.string(), "-r", std::to_string(kSpeechRate), "-c", "1", "-e",
                 "floating-point", "-b", "32", "-t", "raw", raw.string()});
     const std::string bytes = readText(raw);
     std::vector<float> samples(bytes.size() / sizeof(float));
     std::copy_n(bytes.data(), samples.size() * sizeof(float),
                 reinterpret_cast<char*>(samples.data()));
-    if (samples.empty()) throw std::runtime_error("flite said nothing for " + text);
     return samples;
 }
 

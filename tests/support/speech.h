@@ -13,6 +13,9 @@ inline constexpr int kSpeechRate = 44100;
 // `text` spoken by flite's rms voice, as the default set says it, mono at kSpeechRate.
 std::vector<float> spokenWord(const std::string& text);
 
+// Any sound file sox reads, mono at kSpeechRate.
+std::vector<float> soundSamples(const std::filesystem::path& file);
+
 // Steady pink noise (equal power in every octave), `dbfs` RMS.
 std::vector<float> pinkNoise(double seconds, double dbfs, unsigned seed = 1);
 
