@@ -57,7 +57,9 @@ Span find(const std::vector<float>& s, int rate) {
         levels.push_back(levelDb(s.data() + at, std::min(size, s.size() - at)));
     if (levels.empty()) return {};
     const std::size_t n = levels.size();
-    const auto windows = [&](double seconds) { return std::size_t(seconds / windowSeconds); };
+    const auto windows = [](double seconds) {
+        return std::size_t(std::lround(seconds / windowSeconds));
+    };
     // The loudest the recording stays for as long as a voice lasts at least: a click or a knock
     // on the microphone is louder, and no measure of the voice.
     double loudest = *std::max_element(levels.begin(), levels.end());
