@@ -12,6 +12,7 @@
 
 #include "convert/convert.h"
 #include "convert/decoder_process.h"
+#include "convert/formats.h"
 #include "data/escape.h"
 #include "data/files.h"
 #include "data/layout.h"
@@ -565,9 +566,7 @@ void StudioFrame::onChoosePicture(wxCommandEvent&) {
     const long i = session_->selected();
     if (!session_->enabled(studio::Control::ChoosePicture)) return;
     wxFileDialog dialog(this, "Choose a picture for " + session_->rows()[i].word, "", "",
-                        "Pictures|*.jpg;*.jpeg;*.png;*.gif;*.bmp;*.webp;*.tif;*.tiff;*.heic;*."
-                        "svg;*.JPG;*.JPEG;*.PNG;*.GIF;*.BMP;*.WEBP;*.TIF;*.TIFF;*.HEIC;*.SVG|"
-                        "All files|*",
+                        "Pictures|" + pindle_convert::wildcard(pindle_convert::FileKind::Picture),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK) return;
     // In the file system's bytes: a name that is not UTF-8 does not survive ToStdString.
@@ -585,6 +584,14 @@ void StudioFrame::offerPicture(long i, const std::string& file) {
         show();
         return;
     }
+    const std::string name = file.substr(file.rfind('/') + 1);
+    // What the build would refuse is refused here too, before it is decoded.
+    if (!pindle_convert::accepts(pindle_convert::FileKind::Picture, name)) {
+        session_->fail(name + ": " +
+                       pindle_convert::notRead(pindle_convert::FileKind::Picture, name));
+        show();
+        return;
+    }
     try {
         wxBusyCursor busy;
         pindle_convert::Picture picture = pindle_convert::convertPicture(
@@ -594,9 +601,10 @@ void StudioFrame::offerPicture(long i, const std::string& file) {
             offered_ = shown;
             list_->SetItemState(i, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                                 wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+            if (!picture.warning.empty())
+                session_->say(name + ": " + picture.warning + ". " + session_->status());
         }
     } catch (const std::exception& e) {
-        const std::string name = file.substr(file.rfind('/') + 1);
         session_->fail(name + ": " + e.what());
     }
     show();

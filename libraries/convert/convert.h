@@ -68,16 +68,26 @@ double medianLoudness(std::vector<double> levels);
 // ---- pictures ----
 
 inline constexpr int pictureSide = 960;
+// A picture smaller than this on its longer side is blown up more than twice: it is kept, with a
+// warning.
+inline constexpr int sharpSide = 480;
 
 struct Picture {
     std::string jpeg;
     int width = 0;
     int height = 0;
+    int sourceWidth =
+        0;  // the parent's picture, as it was; 0 for a drawing (SVG), sharp at any size
+    int sourceHeight = 0;
+    // For a picture smaller than sharpSide: "it is only 32×32 pixels, so it will look blurred
+    // …", the reason alone, as Rejected's; empty otherwise.
+    std::string warning;
 };
 
 // Any picture libvips reads (JPEG, PNG, GIF, BMP, WebP, TIFF, SVG, HEIC, …): turned upright,
 // flattened onto white, scaled so its longer side is pictureSide, and saved as a JPEG of quality
-// 90 with 4:2:0 colour, which is what Pindle loads fastest. Throws Rejected.
+// 90 with 4:2:0 colour, which is what Pindle loads fastest. Throws Rejected; a small picture is
+// converted all the same, with its warning.
 Picture convertPicture(const std::string& bytes, Decoder* decoder = nullptr);
 
 // 8-bit RGB, row after row, no padding.

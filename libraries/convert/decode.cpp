@@ -1,5 +1,6 @@
 // The converters as the rest of Pindle calls them: each hands the bytes to pindle-decode and reads
 // its answer, "HEADER\nPAYLOAD" (decoder_main.cpp writes it).
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <type_traits>
@@ -51,7 +52,14 @@ Result picture(const std::string& bytes, const char* mode, int side, Decoder* de
             throw std::runtime_error("pindle-decode gave pixels of the wrong size");
         r.rgb = std::move(a.payload);
     } else {
+        if (std::sscanf(a.header.c_str(), "%*d %*d %d %d", &r.sourceWidth, &r.sourceHeight) != 2)
+            throw std::runtime_error("pindle-decode gave no size of the original");
         r.jpeg = std::move(a.payload);
+        if (r.sourceWidth > 0 && std::max(r.sourceWidth, r.sourceHeight) < sharpSide)
+            r.warning = "it is only " + std::to_string(r.sourceWidth) + "×" +
+                        std::to_string(r.sourceHeight) +
+                        " pixels, so it will look blurred; a picture at least " +
+                        std::to_string(sharpSide) + " pixels wide or high looks sharp";
     }
     return r;
 }

@@ -76,7 +76,8 @@ std::string decode(const std::string& mode, const std::string& arg, const std::s
     char header[128];
     if (mode == "picture") {
         const Picture p = here::convertPicture(bytes, std::atoi(arg.c_str()));
-        std::snprintf(header, sizeof header, "%d %d\n", p.width, p.height);
+        std::snprintf(header, sizeof header, "%d %d %d %d\n", p.width, p.height, p.sourceWidth,
+                      p.sourceHeight);
         return header + p.jpeg;
     }
     if (mode == "pixels") {

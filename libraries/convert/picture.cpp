@@ -49,7 +49,8 @@ Image step(VipsImage* out, int status, const std::string& what) {
 
 // The picture ready to save: shrunk while it is decoded to fit `side`, upright, on white, 8-bit
 // sRGB.
-Image prepared(std::string_view bytes, int side) {
+Image prepared(std::string_view bytes, int side, int* sourceWidth = nullptr,
+               int* sourceHeight = nullptr) {
     startVips();
     void* data = const_cast<char*>(bytes.data());
     {
@@ -58,6 +59,12 @@ Image prepared(std::string_view bytes, int side) {
                                                        VIPS_ACCESS_SEQUENTIAL, nullptr);
         if (!header) fail("not a picture Pindle can read");
         Image h(header);
+        // A drawing (SVG) is drawn at any size as sharp: it has no size of its own that matters.
+        const char* loader = nullptr;
+        const bool drawing = vips_image_get_string(header, "vips-loader", &loader) == 0 && loader &&
+                             std::string_view(loader).starts_with("svgload");
+        if (sourceWidth) *sourceWidth = drawing ? 0 : vips_image_get_width(header);
+        if (sourceHeight) *sourceHeight = drawing ? 0 : vips_image_get_height(header);
         const double pixels = double(vips_image_get_width(header)) * vips_image_get_height(header);
         // A photo from a phone is 12 to 50 megapixels; one claiming far more is damaged or made
         // to exhaust memory, and is refused from its header alone.
@@ -94,14 +101,14 @@ Image prepared(std::string_view bytes, int side) {
 namespace here {
 
 Picture convertPicture(std::string_view bytes, int side) {
-    const Image image = prepared(bytes, side);
+    Picture picture;
+    const Image image = prepared(bytes, side, &picture.sourceWidth, &picture.sourceHeight);
     void* jpeg = nullptr;
     size_t length = 0;
     if (vips_jpegsave_buffer(image.get(), &jpeg, &length, "Q", 90, "strip", TRUE, "subsample_mode",
                              VIPS_FOREIGN_SUBSAMPLE_ON, nullptr) != 0)
         fail("cannot save it as JPEG");
     std::unique_ptr<void, decltype(&g_free)> owned(jpeg, &g_free);
-    Picture picture;
     picture.jpeg.assign(static_cast<const char*>(jpeg), length);
     picture.width = vips_image_get_width(image.get());
     picture.height = vips_image_get_height(image.get());

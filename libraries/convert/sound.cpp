@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "convert/decoders.h"
+#include "convert/voice.h"
 
 namespace pindle_convert {
 
@@ -150,37 +151,6 @@ double loudness(const std::vector<float>& samples, int rate) {
     return lufs;
 }
 
-// Where the voice is: 10 ms windows whose RMS reaches 35 dB below the loudest window (and at
-// least -50 dBFS, so hiss never counts). Returns [first, last) sample indexes; first == last when
-// nothing is loud enough.
-std::pair<size_t, size_t> voiced(const std::vector<float>& s, int rate) {
-    const size_t window = std::max<size_t>(1, static_cast<size_t>(rate) / 100);
-    std::vector<double> rms;
-    for (size_t start = 0; start < s.size(); start += window) {
-        const size_t end = std::min(s.size(), start + window);
-        double sum = 0;
-        for (size_t i = start; i < end; ++i) sum += double(s[i]) * s[i];
-        rms.push_back(std::sqrt(sum / double(end - start)));
-    }
-    const double loudest = rms.empty() ? 0 : *std::max_element(rms.begin(), rms.end());
-    const double threshold =
-        std::max(std::pow(10.0, -50 / 20.0), loudest * std::pow(10.0, -35 / 20.0));
-    size_t first = rms.size(), last = 0;
-    for (size_t w = 0; w < rms.size(); ++w) {
-        if (rms[w] < threshold) continue;
-        first = std::min(first, w);
-        last = w + 1;
-    }
-    if (first >= last) return {0, 0};
-    // The start is the window's first sample that is loud on its own: the voice begins the moment
-    // the key goes down. The tail keeps a little of the fading end.
-    size_t from = first * window;
-    const size_t firstEnd = std::min(s.size(), from + window);
-    while (from < firstEnd && std::fabs(s[from]) < threshold) ++from;
-    const size_t to = std::min(s.size(), last * window + static_cast<size_t>(rate) * 30 / 1000);
-    return {from, to};
-}
-
 void fade(std::vector<float>& s, int rate) {
     const size_t in = std::min(s.size(), static_cast<size_t>(rate) * 2 / 1000);
     const size_t out = std::min(s.size(), static_cast<size_t>(rate) * 15 / 1000);
@@ -232,7 +202,7 @@ Sound convertSound(std::string_view bytes, double targetLufs) {
 
 Sound convertSamples(const std::vector<float>& mono, int rate, double targetLufs) {
     if (mono.empty()) throw Rejected(Rejected::Silent, "it holds no sound at all");
-    const auto [from, to] = voiced(mono, rate);
+    const auto [from, to] = voice::find(mono, rate);
     if (from == to) throw Rejected(Rejected::Silent, "it is silent");
     std::vector<float> s(mono.begin() + static_cast<std::ptrdiff_t>(from),
                          mono.begin() + static_cast<std::ptrdiff_t>(to));

@@ -72,6 +72,37 @@ std::vector<std::string> pictureWords() {
     return words;
 }
 
+std::vector<std::string> alsoCalled(const std::string& name) {
+    // X's keysym names first (what xev and keyboard settings show), then the words on keys and in
+    // manuals.
+    static const std::map<std::string, std::vector<std::string>> names = {
+        {"left", {"left-arrow", "arrow-left"}},
+        {"up", {"up-arrow", "arrow-up"}},
+        {"right", {"right-arrow", "arrow-right"}},
+        {"down", {"down-arrow", "arrow-down"}},
+        {"delete", {"del"}},
+        {"pageup", {"prior", "page-up", "pgup"}},
+        {"pagedown", {"next", "page-down", "pgdn"}},
+        {"control", {"control-l", "control-r", "ctrl"}},
+        {"shift", {"shift-l", "shift-r"}},
+        {"alt", {"alt-l", "alt-r"}},
+        {"dot", {"period", "full-stop", "point"}},
+        {"tick", {"apostrophe", "quote", "single-quote"}},
+        {"return", {"enter"}},
+        {"number", {"numbersign", "hash", "pound"}},
+        {"leftbracket", {"bracketleft"}},
+        {"rightbracket", {"bracketright"}},
+        {"windows", {"super-l", "super-r", "super", "win"}},
+        {"capslock", {"caps-lock", "caps"}},
+        {"dash", {"minus", "hyphen"}},
+        {"equals", {"equal"}},
+        {"backspace", {"back-space"}},
+        {"grave", {"backtick", "backquote", "grave-accent"}},
+    };
+    const auto it = names.find(name);
+    return it == names.end() ? std::vector<std::string>{} : it->second;
+}
+
 const Row* findRow(const std::string& name) {
     for (const Row& row : rows())
         if (row.name == name) return &row;

@@ -24,6 +24,11 @@ std::vector<std::string> pictureWords();  // the 26 words, sorted
 // The row of a sound's name, or null when Pindle never asks for it.
 const Row* findRow(const std::string& name);
 
+// What else a parent may call the sound `name`: the key's name in X and on keyboards
+// ("apostrophe" for "tick", "enter" for "return"). Empty for letters, words and digits, whose
+// other name is their `say`.
+std::vector<std::string> alsoCalled(const std::string& name);
+
 // What a row is, in a parent's words: "the letter a", "the word butterfly, for b", "the digit 7",
 // "the key page up".
 std::string whatItIs(const Row& row);

@@ -12,6 +12,7 @@
 
 #include "convert/convert.h"
 #include "convert/decoder_process.h"
+#include "convert/formats.h"
 #include "data/catalogue.h"
 #include "data/escape.h"
 #include "data/files.h"
@@ -25,18 +26,12 @@ namespace pindle_pack {
 namespace {
 
 // Bumped whenever a conversion gives other bytes for the same input, so old cache files go unused.
-constexpr const char* conversionVersion = "1";
+constexpr const char* conversionVersion = "2";
 
-const std::vector<std::string> soundExtensions{".wav",  ".flac", ".ogg", ".oga",
-                                               ".opus", ".mp3",  ".aif", ".aiff"};
-const std::vector<std::string> pictureExtensions{".jpg", ".jpeg", ".png", ".gif",  ".bmp", ".webp",
-                                                 ".tif", ".tiff", ".svg", ".heic", ".heif"};
+using pindle_convert::extensionOf;
+using pindle_convert::FileKind;
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
-    return s;
-}
+std::string lower(const std::string& s) { return pindle_convert::lowerCase(s); }
 
 bool contains(const std::vector<std::string>& list, const std::string& s) {
     return std::find(list.begin(), list.end(), s) != list.end();
@@ -59,36 +54,52 @@ size_t editDistance(const std::string& a, const std::string& b) {
     return row[b.size()];
 }
 
-// The name a parent most likely meant: the same in lower case with spaces and underscores as
-// hyphens, else the one asked-for name within a typo or two ("aple", "window").
-std::optional<std::string> meant(const std::string& name, const std::vector<std::string>& asked) {
+// "Page Up", "page_up " -> "page-up": lower case, spaces and underscores as hyphens, none at the
+// ends.
+std::string tidied(const std::string& name) {
     std::string tidy = lower(name);
     std::replace(tidy.begin(), tidy.end(), ' ', '-');
     std::replace(tidy.begin(), tidy.end(), '_', '-');
     while (!tidy.empty() && tidy.back() == '-') tidy.pop_back();
     while (!tidy.empty() && tidy.front() == '-') tidy.erase(0, 1);
+    return tidy;
+}
+
+std::string withoutHyphens(std::string s) {
+    s.erase(std::remove(s.begin(), s.end(), '-'), s.end());
+    return s;
+}
+
+// The name a parent most likely meant: one of `asked` by another of its names (what Pindle says
+// for it, "window" for windows2; the key's own name, "apostrophe" for tick), tidied, with or
+// without hyphens; else the one within a typo or two of any of those ("aple", "apostrofe").
+std::optional<std::string> meant(const std::string& name, const std::vector<std::string>& asked) {
+    const std::string tidy = tidied(name);
     if (contains(asked, tidy)) return tidy;
+    std::vector<std::pair<std::string, std::string>> forms;  // another name -> the name
+    for (const std::string& a : asked) {
+        forms.emplace_back(a, a);
+        if (const vantor::Row* row = vantor::findRow(a)) forms.emplace_back(tidied(row->say), a);
+        for (const std::string& other : vantor::alsoCalled(a)) forms.emplace_back(other, a);
+    }
+    for (const auto& [form, a] : forms)
+        if (form == tidy || withoutHyphens(form) == withoutHyphens(tidy)) return a;
     if (tidy.size() < 4) return std::nullopt;  // "ab" is as near to "a" as to "b"
     const size_t allowed = tidy.size() >= 6 ? 2 : 1;
     std::optional<std::string> best;
     size_t bestDistance = allowed + 1;
     bool tie = false;
-    for (const std::string& candidate : asked) {
-        const size_t d = editDistance(tidy, candidate);
+    for (const auto& [form, a] : forms) {
+        const size_t d = editDistance(tidy, form);
         if (d < bestDistance) {
-            best = candidate;
+            best = a;
             bestDistance = d;
             tie = false;
-        } else if (d == bestDistance) {
+        } else if (d == bestDistance && a != best) {
             tie = true;
         }
     }
     return tie ? std::nullopt : best;
-}
-
-std::string extensionOf(const std::string& fileName) {
-    const size_t dot = fileName.rfind('.');
-    return dot == std::string::npos || dot == 0 ? "" : lower(fileName.substr(dot));
 }
 
 std::string wordOfLetter(const std::string& letter) {
@@ -143,8 +154,13 @@ class Converter {
     Converter(const ConvertCache* cache, const std::function<double()>& level, OwnResult& result)
         : cache_(cache), level_(level), result_(result) {}
 
+    struct Converted {
+        std::string bytes;
+        std::string warning;  // a picture that will look blurred
+    };
+
     // The file converted, or the reason it cannot be (Rejected).
-    std::string convert(const std::string& path, OwnKind kind) {
+    Converted convert(const std::string& path, OwnKind kind) {
         const std::string bytes = pindle_convert::readInput(
             path, kind == OwnKind::Sound ? pindle_convert::maxSoundBytes
                                          : pindle_convert::maxPictureBytes);
@@ -165,18 +181,23 @@ class Converter {
                 if (std::optional<std::string> cached = vantor::readOwnFileAt(
                         cache_->folder, key, vantor::inFolder(cache_->path, key))) {
                     result_.cacheFilesUsed.push_back(key);
-                    return *cached;
+                    return {*cached, ""};
                 }
             } catch (const vantor::ReadError&) {
                 // unreadable: convert it again, and the new file takes its place
             }
         }
-        std::string converted = kind == OwnKind::Sound
-                                    ? pindle_convert::convertSound(bytes, target_, &decoder_).ogg
-                                    : pindle_convert::convertPicture(bytes, &decoder_).jpeg;
-        if (cache_) {
+        Converted converted;
+        if (kind == OwnKind::Sound) {
+            converted.bytes = pindle_convert::convertSound(bytes, target_, &decoder_).ogg;
+        } else {
+            pindle_convert::Picture picture = pindle_convert::convertPicture(bytes, &decoder_);
+            converted = {std::move(picture.jpeg), std::move(picture.warning)};
+        }
+        // A small picture is quick to convert and is not kept, so its warning comes every time.
+        if (cache_ && converted.warning.empty()) {
             vantor::replaceFileAt(cache_->folder, key, vantor::inFolder(cache_->path, key),
-                                  converted, true);
+                                  converted.bytes, true);
             result_.cacheFilesUsed.push_back(key);
         }
         return converted;
@@ -199,9 +220,8 @@ void addFolder(const std::string& folder, std::optional<OwnKind> only, Converter
     std::map<std::string, std::string> takenPictures;
     for (const Listed& e : list(folder)) {
         std::optional<OwnKind> kind;
-        const std::string ext = extensionOf(e.fileName);
-        if (contains(soundExtensions, ext)) kind = OwnKind::Sound;
-        if (contains(pictureExtensions, ext)) kind = OwnKind::Picture;
+        if (pindle_convert::accepts(FileKind::Sound, e.fileName)) kind = OwnKind::Sound;
+        if (pindle_convert::accepts(FileKind::Picture, e.fileName)) kind = OwnKind::Picture;
         // A file's name is the parent's to choose: it may hold a newline or a terminal's escape.
         auto say = [&](const std::string& line) { result.lines.push_back(vantor::escaped(line)); };
         auto ignore = [&](const std::string& why) {
@@ -214,10 +234,8 @@ void addFolder(const std::string& folder, std::optional<OwnKind> only, Converter
             continue;
         }
         if (!kind) {
-            ignore("Pindle does not read " +
-                   (ext.empty() ? "files without an extension" : ext + " files") +
-                   (only == OwnKind::Picture ? "; save it as JPEG or PNG"
-                                             : "; save it as WAV, FLAC, Ogg, Opus or MP3"));
+            ignore(pindle_convert::notRead(
+                only == OwnKind::Picture ? FileKind::Picture : FileKind::Sound, e.fileName));
             continue;
         }
         if (only && *kind != *only) {
@@ -239,10 +257,11 @@ void addFolder(const std::string& folder, std::optional<OwnKind> only, Converter
             continue;
         }
         try {
-            std::string bytes = converter.convert(e.path, *kind);
+            auto converted = converter.convert(e.path, *kind);
             (*kind == OwnKind::Sound ? result.sounds : result.pictures)[*naming.name] =
-                std::move(bytes);
-            say(e.fileName + ": " + ownUse(*naming.name, *kind));
+                std::move(converted.bytes);
+            say(e.fileName + ": " + ownUse(*naming.name, *kind) +
+                (converted.warning.empty() ? "" : "; " + converted.warning));
         } catch (const pindle_convert::Rejected& r) {
             seen.erase(*naming.name);
             ignore(std::string("ignored, ") + r.what() + "; " + fixFor(r, *kind));

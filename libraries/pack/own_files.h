@@ -34,7 +34,7 @@ struct ConvertCache {
     std::string path;  // for messages
 };
 
-// Whether `fileName` is one the conversion cache makes ("<sha256>-v1-<level>.ogg", "…-v1.jpg"):
+// Whether `fileName` is one the conversion cache makes ("<sha256>-v2-<level>.ogg", "…-v2.jpg"):
 // the build's clean-up removes nothing else.
 bool isConvertedName(const std::string& fileName);
 

@@ -9,22 +9,17 @@
 #include <optional>
 #include <stdexcept>
 
+#include "convert/formats.h"
 #include "data/files.h"
 
 namespace pindle_pack {
 
 namespace {
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
-    return s;
-}
-
 // The one of `extensions` that `fileName` ends in.
 std::optional<std::string> extensionOf(const std::string& fileName,
                                        const std::vector<std::string>& extensions) {
-    const std::string low = lower(fileName);
+    const std::string low = pindle_convert::lowerCase(fileName);
     for (const std::string& ext : extensions) {
         if (low.size() >= ext.size() && low.compare(low.size() - ext.size(), ext.size(), ext) == 0)
             return ext;

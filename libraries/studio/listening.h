@@ -1,9 +1,13 @@
 // Deciding, from the microphone's samples as they arrive, when the parent has started speaking and
-// when they have stopped: a take ends by itself after a short silence.
+// when they have stopped: a take ends by itself after a short silence. Speech begins where the
+// voice rule that trims the take (convert/voice.h) would find it: loud enough above the room for
+// long enough.
 #pragma once
 
 #include <cstddef>
 #include <vector>
+
+#include "convert/voice.h"
 
 namespace studio {
 
@@ -32,7 +36,7 @@ class Listening {
     std::size_t windowSize_;
     std::vector<float> partial_;
     std::vector<double> calibrationDb_;
-    double threshold_ = -45;
+    double threshold_ = pindle_convert::voice::floorDb;
     double peak_ = -100;
     double level_ = -100;
     std::size_t windows_ = 0;

@@ -289,6 +289,42 @@ TEST_F(Build, RedoesOnlyWhatChanged) {
     EXPECT_EQ(listFolder(data("cache/own")).size(), 1u);
 }
 
+// A picture smaller than half of what Pindle shows is kept, and every build says it will look
+// blurred, the cached one too; a drawing has no pixels to blur.
+TEST_F(Build, KeepsASmallPictureAndSaysItWillLookBlurred) {
+    runChecked({"convert", "-size", "32x24", "xc:red", pictures("cow.png")});
+    runChecked({"convert", "-size", "479x300", "xc:blue", pictures("dog.png")});
+    runChecked({"convert", "-size", "480x300", "xc:green", pictures("elephant.png")});
+    pindle_test::writeText(pictures("frog.svg"),
+                           "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
+                           "<circle cx='8' cy='8' r='6' fill='orange'/></svg>");
+    // The line the report gives `file`, without its indent.
+    auto lineOf = [](const std::string& out, const std::string& file) {
+        for (const std::string& l : pindle_test::lines(out)) {
+            const size_t at = l.find(file + ": ");
+            if (at != std::string::npos) return l.substr(at);
+        }
+        return std::string("(none)");
+    };
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run ? "the second build" : "the first build");
+        const RunResult r = build();
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(lineOf(r.out, "cow.png"),
+                  "cow.png: the picture for c (cow); it is only 32×24 pixels, so it will look "
+                  "blurred; a picture at least 480 pixels wide or high looks sharp");
+        EXPECT_EQ(lineOf(r.out, "dog.png"),
+                  "dog.png: the picture for d (dog); it is only 479×300 pixels, so it will look "
+                  "blurred; a picture at least 480 pixels wide or high looks sharp");
+        EXPECT_EQ(lineOf(r.out, "elephant.png"), "elephant.png: the picture for e (elephant)");
+        EXPECT_EQ(lineOf(r.out, "frog.svg"), "frog.svg: the picture for f (frog)");
+        const auto shown = picturesOf(data("imgs.dat"));
+        pindle_test::writeText(dir / "make/shown", shown.at("cow"));
+        const Geometry g = identify(dir / "make/shown");
+        EXPECT_EQ(std::pair(g.width, g.height), std::pair(960, 720)) << "the small one is not kept";
+    }
+}
+
 // Files a parent may well put there, none of which may stop the build, hang it or end up packed.
 TEST_F(Build, IgnoresWhatItCannotUseAndKeepsTheDefault) {
     runChecked({"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", sounds("d.wav"), "synth", "8",
@@ -301,6 +337,8 @@ TEST_F(Build, IgnoresWhatItCannotUseAndKeepsTheDefault) {
     pindle_test::writeText(pictures("h.png"), "");
     pindle_test::writeText(pictures("dog.png"), "\x89PNG\r\n\x1a\n broken");
     pindle_test::writeText(pictures("apple.wav"), "");
+    // libvips would read it (through ImageMagick), but no camera or phone makes one.
+    runChecked({"convert", "-size", "32x32", "xc:red", pictures("egg.xpm")});
     const auto own = snapshot(dir / "data/own");
 
     const RunResult r = build();
@@ -315,7 +353,8 @@ TEST_F(Build, IgnoresWhatItCannotUseAndKeepsTheDefault) {
           "dog.png: ignored, not a picture Pindle can read",
           "apple.wav: a sound among the pictures; move it to "
           "own/sounds",
-          "0 own sounds and 0 own pictures (9 files ignored, see above); 103 sounds and 26 "
+          "egg.xpm: Pindle does not read .xpm files; save it as JPEG or PNG",
+          "0 own sounds and 0 own pictures (10 files ignored, see above); 103 sounds and 26 "
           "pictures from the default set"})
         EXPECT_TRUE(hasLine(r.out, line)) << "no line \"" << line << "\" in\n" << r.out;
     EXPECT_EQ(soundOf(data("sounds.dat"), "d"), vantor::readFile(dir / "defaults/sounds/d.ogg"));
@@ -627,6 +666,91 @@ TEST(OwnNames, TellsThePlainMistakes) {
         const pindle_pack::Naming n = pindle_pack::nameOwnFile(c.file, c.kind);
         EXPECT_EQ(n.name.value_or(""), c.name);
         EXPECT_EQ(n.note, c.note);
+    }
+}
+
+// Every name Pindle asks for, missed the way a parent may miss it: a letter typed twice, what
+// Pindle says for it ("page up", "window"), upper case; and the keys by the names a keyboard, X
+// or a manual gives them. Each gets the advice that names it.
+TEST(OwnNames, EveryNameNearlyWrittenGetsItsName) {
+    using pindle_pack::OwnKind;
+    auto check = [](const std::string& miss, const std::string& name, OwnKind kind) {
+        const std::string ext = kind == OwnKind::Sound ? ".wav" : ".jpg";
+        const std::string file = miss + ext;
+        std::string lowerMiss = miss;
+        for (char& c : lowerMiss) c = char(std::tolower(static_cast<unsigned char>(c)));
+        const std::string note =
+            lowerMiss == name ? file + ": names are lower case; rename it " + name + ext
+                              : file + ": did you mean " + name + "? Rename it " + name + ext;
+        const pindle_pack::Naming n = pindle_pack::nameOwnFile(file, kind);
+        EXPECT_EQ(n.note, note);
+        EXPECT_FALSE(n.name.has_value()) << *n.name;
+    };
+    size_t checked = 0;
+    for (const vantor::Row& row : vantor::catalogue()) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> misses;
+        // Shorter names have no typo of their own: "ab" is as near to "a" as to "b".
+        if (row.name.size() >= 4) misses.push_back(row.name.substr(0, 2) + row.name.substr(1));
+        std::string said = row.say;
+        for (char& c : said) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (said != row.name) misses.push_back(row.say);
+        std::string upper = row.name;
+        for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (upper != row.name) misses.push_back(upper);
+        for (const std::string& miss : misses) {
+            check(miss, row.name, OwnKind::Sound);
+            if (row.kind == vantor::Row::Word) check(miss, row.name, OwnKind::Picture);
+        }
+        checked += !misses.empty();
+        EXPECT_EQ(pindle_pack::nameOwnFile(row.name + ".wav", OwnKind::Sound).name, row.name);
+    }
+    // Digits have no near miss of their own; every other name has.
+    EXPECT_EQ(checked, vantor::catalogue().size() - 10);
+
+    const struct {
+        const char* miss;
+        const char* name;
+    } keys[] = {
+        {"apostrophe", "tick"},
+        {"apostrofe", "tick"},
+        {"window", "windows2"},
+        {"Window", "windows2"},
+        {"windows", "windows"},
+        {"super_l", "windows"},
+        {"Super L", "windows"},
+        {"enter", "return"},
+        {"minus", "dash"},
+        {"hyphen", "dash"},
+        {"period", "dot"},
+        {"full stop", "dot"},
+        {"hash", "number"},
+        {"numbersign", "number"},
+        {"backquote", "grave"},
+        {"backtick", "grave"},
+        {"bracketleft", "leftbracket"},
+        {"bracketright", "rightbracket"},
+        {"Page_Up", "pageup"},
+        {"prior", "pageup"},
+        {"Next", "pagedown"},
+        {"Caps_Lock", "capslock"},
+        {"ctrl", "control"},
+        {"Control_R", "control"},
+        {"Shift_L", "shift"},
+        {"Alt_L", "alt"},
+        {"equal", "equals"},
+        {"del", "delete"},
+        {"left arrow", "left"},
+        {"BackSpace", "backspace"},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.miss);
+        if (std::string(k.miss) == k.name) {
+            EXPECT_EQ(pindle_pack::nameOwnFile(k.miss + std::string(".wav"), OwnKind::Sound).name,
+                      k.name);
+        } else {
+            check(k.miss, k.name, OwnKind::Sound);
+        }
     }
 }
 
