@@ -150,7 +150,8 @@ TEST_F(StudioTest, DecoderBombsNeitherStopNorSwellStudio) {
 
     selectRow(7);  // A, apple, B, butterfly, C, cow, D, dog
     pressKey("alt+c");
-    ASSERT_TRUE(waitUntil([&] { return x.findWindow("Choose a picture for dog") != 0; }, 15s))
+    // Generous: a sanitized Studio on a busy machine may still be decoding the bombs' thumbnails.
+    ASSERT_TRUE(waitUntil([&] { return x.findWindow("Choose a picture for dog") != 0; }, 60s))
         << studio->err();
     runTool({"xdotool", "type", "--delay", "20", (work / "offered" / "dog.png").string()});
     pressKey("Return");

@@ -139,9 +139,17 @@ TEST_F(StudioWindowTest, WithoutAMicrophoneNothingSpeaksOfRecording) {
     ASSERT_NO_FATAL_FAILURE(startStudio(work / "no-such-microphone.raw"));
     selectRow(2);  // B, in the parent's voice
     pressKey("space");
-    const Image shot = grabWhen(x, window, [](const Image&) { return true; });
+    // Read once the window shows the row: a slow machine draws the selection late.
+    Image shot;
+    std::string text;
+    waitUntil(
+        [&] {
+            shot = x.grab(window);
+            text = textOf(shot, true);
+            return text.find("the letter b") != std::string::npos;
+        },
+        60s, 100ms);
     KeepOnFailure keep{shot, "studio"};
-    const std::string text = textOf(shot, true);
     EXPECT_EQ(text.find("record"), std::string::npos) << text;
     EXPECT_NE(text.find("1 of 103 in your voice, 0 of 26 pictures yours"), std::string::npos)
         << text;
