@@ -50,11 +50,20 @@ class FloorApp : public wxApp {
         }
         const int chunk = argc > 2 ? std::atoi(argv[2].c_str()) : vantor::AudioOutput::chunkFrames;
         try {
-            audio_ = std::make_unique<vantor::AudioOutput>(chunk);
+            // Pindle's road to the sound server.
+            audio_ = std::make_unique<vantor::AudioOutput>(
+                chunk, vantor::AudioOutput::Road::pipewireFirst);
+            if (!audio_->note().empty()) std::cerr << "floor_app: " << audio_->note() << '\n';
         } catch (const std::exception& e) {
             std::cerr << "floor_app: " << e.what() << '\n';
             return false;
         }
+        int frequency = 0, channels = 0;
+        Uint16 format = 0;
+        Mix_QuerySpec(&frequency, &format, &channels);
+        // Which road the device took, for the benchmark's log.
+        std::cerr << "floor_app: " << SDL_GetCurrentAudioDriver() << ", " << frequency << " Hz, "
+                  << chunk << " frames\n";
         music_.reset(Mix_LoadMUS(argv[1].c_str()));
         if (!music_) {
             std::cerr << "floor_app: cannot load " << argv[1] << ": " << Mix_GetError() << '\n';

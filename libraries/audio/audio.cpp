@@ -1,9 +1,11 @@
 #include "audio/audio.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "audio/quiet_stderr.h"
@@ -24,22 +26,66 @@ std::string playError() {
 // The mixer plays one music at a time and cannot say which; we remember the one we started.
 Mix_Music* started = nullptr;
 
+// PipeWire's socket, where its clients look for it: the desktop runs PipeWire.
+bool pipewireRuns() {
+    std::string socket;
+    if (const char* remote = std::getenv("PIPEWIRE_REMOTE"); remote && remote[0] == '/') {
+        socket = remote;
+    } else {
+        const char* dir = std::getenv("PIPEWIRE_RUNTIME_DIR");
+        if (!dir || !dir[0]) dir = std::getenv("XDG_RUNTIME_DIR");
+        if (!dir || dir[0] != '/') return false;
+        socket = std::string(dir) + "/" + (remote && remote[0] ? remote : "pipewire-0");
+    }
+    struct stat st;
+    return ::stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// Empty once the device is open, else the reason it is not.
+std::string openDevice(int frames) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return sdlError();
+    Mix_Init(MIX_INIT_OGG);
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, frames) == 0) return "";
+    std::string reason = Mix_GetError();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return reason;
+}
+
+// Through SDL's PipeWire driver when PipeWire plays the desktop's sound; false, with the hint
+// taken back, anywhere else, and `failure` says why when the driver was there and did not open. A
+// PipeWire that runs beside PulseAudio only for screen sharing has no sink: a stream there would
+// play to nobody.
+bool openOnPipeWire(int frames, std::string& failure) {
+    if (std::getenv("SDL_AUDIODRIVER") || !pipewireRuns()) return false;
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        failure = sdlError();
+    } else {
+        const bool sinks = SDL_GetNumAudioDevices(0) > 0;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (sinks && (failure = openDevice(frames)).empty()) return true;
+    }
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    return false;
+}
+
 }  // namespace
 
-AudioOutput::AudioOutput(int frames) {
-    QuietStderr quiet;
-    // SDL would turn SIGINT and SIGTERM into events that nobody reads here, and Pindle would no
-    // longer stop on Ctrl+C or kill.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        throw std::runtime_error("cannot open the audio output: " + sdlError());
-    Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, frames) != 0) {
-        std::string reason = Mix_GetError();
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        throw std::runtime_error("cannot open the audio output: " + reason);
+AudioOutput::AudioOutput(int frames, Road road) {
+    std::string failure, reason;
+    {
+        QuietStderr quiet;
+        // SDL would turn SIGINT and SIGTERM into events that nobody reads here, and Pindle would
+        // no longer stop on Ctrl+C or kill.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (road != Road::pipewireFirst || !openOnPipeWire(frames, failure))
+            reason = openDevice(frames);
     }
+    if (!reason.empty()) throw std::runtime_error("cannot open the audio output: " + reason);
+    if (!failure.empty())
+        note_ = "PipeWire's own audio driver did not open (" + failure +
+                "); playing through SDL's usual driver instead";
 }
 
 AudioOutput::~AudioOutput() {

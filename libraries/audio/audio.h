@@ -15,11 +15,27 @@ class AudioOutput {
     // delay between a key and its sound, and a toddler hears anything much longer as lag.
     static constexpr int chunkFrames = 256;
 
+    // How the device reaches the desktop's sound server.
+    enum class Road {
+        sdlChoice,  // the driver SDL picks (on PipeWire, its PulseAudio client via pipewire-pulse)
+        // Where PipeWire plays the desktop's sound and nobody chose a driver (SDL_AUDIODRIVER):
+        // SDL's own PipeWire client, which asks the graph for a quantum of one chunk, where
+        // pipewire-pulse holds a stream to a larger buffer of its own. Anywhere else, or when that
+        // driver cannot open (then note() says why), SDL's choice.
+        pipewireFirst,
+    };
+
     // throws "cannot open the audio output: <reason>"; another size is for measuring only
-    explicit AudioOutput(int frames = chunkFrames);
+    explicit AudioOutput(int frames = chunkFrames, Road road = Road::sdlChoice);
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
+
+    // Why the road asked for was not taken, when it failed; empty otherwise.
+    const std::string& note() const { return note_; }
+
+  private:
+    std::string note_;
 };
 
 struct MusicFree {
