@@ -98,6 +98,13 @@ Stream::Stream(const std::string& path) : music_(Mix_LoadMUS(path.c_str())), pat
     if (!music_) throw std::runtime_error("cannot play " + path + ": " + playError());
 }
 
+Stream::Stream(const std::string& path, std::string bytes) : bytes_(std::move(bytes)), path_(path) {
+    // The mixer frees the reader with the music; the bytes stay until then.
+    music_.reset(
+        Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size())), 1));
+    if (!music_) throw std::runtime_error("cannot play " + path + ": " + playError());
+}
+
 void Stream::setVolume(double v) {
     volume_ = static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * MIX_MAX_VOLUME));
 }

@@ -43,10 +43,11 @@ struct MusicFree {
 };
 
 // A stream that reads a sound file while it plays; the file must stay readable until it is
-// released.
+// released. Or a stream of the file's bytes, which it keeps: it starts without the file.
 class Stream {
   public:
-    explicit Stream(const std::string& path);  // throws "cannot play <path>: <reason>"
+    explicit Stream(const std::string& path);            // throws "cannot play <path>: <reason>"
+    Stream(const std::string& path, std::string bytes);  // `path` names it in errors
     ~Stream();
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
@@ -60,6 +61,7 @@ class Stream {
     bool playing() const;
 
   private:
+    std::string bytes_;  // what music_ reads, when it plays from memory: released after it
     std::unique_ptr<Mix_Music, MusicFree> music_;
     std::string path_;
     int volume_ = MIX_MAX_VOLUME;
