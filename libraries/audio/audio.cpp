@@ -41,14 +41,20 @@ bool pipewireRuns() {
     return ::stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-// Empty once the device is open, else the reason it is not.
-std::string openDevice(int frames) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return sdlError();
+// The mixer on the audio subsystem, which is up: empty once it is open, else the reason.
+std::string openMixer(int frames) {
     Mix_Init(MIX_INIT_OGG);
     if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, frames) == 0) return "";
     std::string reason = Mix_GetError();
     Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return reason;
+}
+
+// Empty once the device is open, else the reason it is not.
+std::string openDevice(int frames) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return sdlError();
+    std::string reason = openMixer(frames);
+    if (!reason.empty()) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return reason;
 }
 
@@ -62,9 +68,8 @@ bool openOnPipeWire(int frames, std::string& failure) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         failure = sdlError();
     } else {
-        const bool sinks = SDL_GetNumAudioDevices(0) > 0;
+        if (SDL_GetNumAudioDevices(0) > 0 && (failure = openMixer(frames)).empty()) return true;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        if (sinks && (failure = openDevice(frames)).empty()) return true;
     }
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     return false;
