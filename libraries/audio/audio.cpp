@@ -26,6 +26,9 @@ std::string playError() {
 // The mixer plays one music at a time and cannot say which; we remember the one we started.
 Mix_Music* started = nullptr;
 
+// The rate PipeWire's graph runs at unless configured otherwise.
+constexpr int pipewireRate = 48000;
+
 // PipeWire's socket, where its clients look for it: the desktop runs PipeWire.
 bool pipewireRuns() {
     std::string socket;
@@ -42,9 +45,9 @@ bool pipewireRuns() {
 }
 
 // The mixer on the audio subsystem, which is up: empty once it is open, else the reason.
-std::string openMixer(int frames) {
+std::string openMixer(int frames, int frequency = MIX_DEFAULT_FREQUENCY) {
     Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, frames) == 0) return "";
+    if (Mix_OpenAudio(frequency, MIX_DEFAULT_FORMAT, 2, frames) == 0) return "";
     std::string reason = Mix_GetError();
     Mix_Quit();
     return reason;
@@ -68,7 +71,14 @@ bool openOnPipeWire(int frames, std::string& failure) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         failure = sdlError();
     } else {
-        if (SDL_GetNumAudioDevices(0) > 0 && (failure = openMixer(frames)).empty()) return true;
+        // At the rate the sink runs at: a stream at another rate is resampled in the graph, and
+        // that cost about 5 ms more at 44.1 kHz against the graph's 48 kHz (bench/RESULTS.md).
+        SDL_AudioSpec sink{};
+        const int rate = SDL_GetDefaultAudioInfo(nullptr, &sink, 0) == 0 && sink.freq > 0
+                             ? sink.freq
+                             : pipewireRate;
+        if (SDL_GetNumAudioDevices(0) > 0 && (failure = openMixer(frames, rate)).empty())
+            return true;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);

@@ -19,9 +19,9 @@ class AudioOutput {
     enum class Road {
         sdlChoice,  // the driver SDL picks (on PipeWire, its PulseAudio client via pipewire-pulse)
         // Where PipeWire plays the desktop's sound and nobody chose a driver (SDL_AUDIODRIVER):
-        // SDL's own PipeWire client, which asks the graph for a quantum of one chunk, where
-        // pipewire-pulse holds a stream to a larger buffer of its own. Anywhere else, or when that
-        // driver cannot open (then note() says why), SDL's choice.
+        // SDL's own PipeWire client at the sink's rate, which asks the graph for a quantum of one
+        // chunk, where pipewire-pulse holds a stream to a larger buffer of its own. Anywhere else,
+        // or when that driver cannot open (then note() says why), SDL's choice.
         pipewireFirst,
     };
 
