@@ -1,11 +1,13 @@
-// Pindle on a real PulseAudio server, started for each test in a runtime folder of its own, with
-// no audio driver chosen: it plays through that server, and a PipeWire socket that nobody answers
-// (left behind by a PipeWire that is gone) costs one line on stderr, never the sound.
+// Pindle on a real sound server, started for each test in a runtime folder of its own, with no
+// audio driver chosen: on PipeWire it plays through PipeWire's own protocol, on PulseAudio through
+// PulseAudio's, and a PipeWire socket that nobody answers (left behind by a PipeWire that is gone)
+// costs one line on stderr, never the sound.
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 
 #include "e2e/pindle_app.h"
@@ -15,6 +17,7 @@ namespace {
 
 struct Road {
     const char* name;
+    bool pipewire;       // PipeWire with WirePlumber and pipewire-pulse; else PulseAudio
     bool stalePipeWire;  // a socket named pipewire-0 in the runtime folder, with nobody behind it
     const char* err;     // "": nothing on stderr; else its one line holds this
 };
@@ -26,15 +29,32 @@ class SoundServerTest : public E2eTest, public ::testing::WithParamInterface<Roa
         E2eTest::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_EQ(::chmod(runtime_.str().c_str(), 0700), 0);
-        server_ = std::make_unique<Process>(ProcessOptions{
-            {"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n",
-             "--load=module-null-sink sink_name=nul", "--load=module-native-protocol-unix"},
-            "",
-            env()});
+        if (GetParam().pipewire) {
+            // WirePlumber, which links a stream to the sink, wants a session bus; the group is a
+            // process group of its own, so that it ends as one.
+            server_ = std::make_unique<Process>(
+                ProcessOptions{{"setsid", "dbus-run-session", "--", "sh", "-c",
+                                "pipewire & sleep 1; wireplumber & pipewire-pulse & wait"},
+                               "",
+                               env()});
+        } else {
+            server_ = std::make_unique<Process>(ProcessOptions{
+                {"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n",
+                 "--load=module-null-sink sink_name=nul", "--load=module-native-protocol-unix"},
+                "",
+                env()});
+        }
         ASSERT_TRUE(
             waitUntil([&] { return pactl({"info"}).status == 0 || !server_->running(); }, 10s) &&
             server_->running())
-            << "PulseAudio did not start: " << server_->err();
+            << "the sound server did not start: " << server_->err();
+        if (GetParam().pipewire) {
+            ASSERT_EQ(pactl({"load-module", "module-null-sink", "sink_name=nul"}).status, 0);
+            ASSERT_EQ(pactl({"set-default-sink", "nul"}).status, 0);
+        }
+    }
+    void TearDown() override {
+        if (server_ && GetParam().pipewire) ::kill(-server_->pid(), SIGTERM);
     }
 
     Env env() const {
@@ -43,6 +63,17 @@ class SoundServerTest : public E2eTest, public ::testing::WithParamInterface<Roa
     RunResult pactl(std::vector<std::string> args) const {
         args.insert(args.begin(), "pactl");
         return run(ProcessOptions{args, "", env()});
+    }
+    // How Pindle's clients reached the server: PipeWire's own protocol ("protocol-native") or
+    // PulseAudio's, through pipewire-pulse ("protocol-pulse"); one line each.
+    std::string pipewireClients() const {
+        return run(ProcessOptions{{"sh", "-c",
+                                   "pw-dump | jq -r '.[] | .info.props? | "
+                                   "select(.[\"application.process.binary\"] == \"Pindle\") | "
+                                   ".[\"pipewire.protocol\"] // empty' | sort -u"},
+                                  "",
+                                  env()})
+            .out;
     }
 
     TempDir runtime_{"pindle-runtime"};
@@ -69,14 +100,20 @@ TEST_P(SoundServerTest, PlaysThroughTheServer) {
     ASSERT_NE(app.waitForWindow(), 0u);
 
     // SDL keeps its stream to the server open from the start.
-    std::string streams;
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            streams = pactl({"list", "sink-inputs"}).out;
-            return streams.find("application.process.binary = \"Pindle\"") != std::string::npos;
-        },
-        10s))
-        << "no stream of Pindle's on the server: " << streams;
+    std::string seen;
+    if (GetParam().pipewire) {
+        EXPECT_TRUE(
+            waitUntil([&] { return (seen = pipewireClients()) == "protocol-native\n"; }, 10s))
+            << "Pindle's clients of PipeWire came through: " << seen;
+    } else {
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                seen = pactl({"list", "sink-inputs"}).out;
+                return seen.find("application.process.binary = \"Pindle\"") != std::string::npos;
+            },
+            10s))
+            << "no stream of Pindle's on the server: " << seen;
+    }
 
     const std::string err = app.process().err();
     if (*GetParam().err) {
@@ -88,8 +125,9 @@ TEST_P(SoundServerTest, PlaysThroughTheServer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, SoundServerTest,
-                         ::testing::Values(Road{"PulseAudio", false, ""},
-                                           Road{"StalePipeWireSocket", true,
+                         ::testing::Values(Road{"PipeWire", true, false, ""},
+                                           Road{"PulseAudio", false, false, ""},
+                                           Road{"StalePipeWireSocket", false, true,
                                                 "PipeWire's own audio driver did not open"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
