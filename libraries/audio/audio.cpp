@@ -1,11 +1,14 @@
 #include "audio/audio.h"
 
 #include <SDL.h>
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <stdexcept>
 
 #include "audio/quiet_stderr.h"
@@ -61,6 +64,27 @@ std::string openDevice(int frames) {
     return reason;
 }
 
+// The threads of this process, by id.
+std::set<long> threads() {
+    std::set<long> ids;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error))
+        ids.insert(std::strtol(entry.path().filename().c_str(), nullptr, 10));
+    return ids;
+}
+
+// SDL's PipeWire driver mixes in threads of its own at the normal priority, where its other
+// drivers mix in a thread that SDL raises to its time-critical one: on a busy machine they wait
+// their turn, the stream starves and the sound breaks up. They get the priority SDL gives its own
+// (through RealtimeKit when the user may not raise it alone). PipeWire's real-time data thread
+// keeps its own.
+void raiseNewThreads(const std::set<long>& before) {
+    for (long id : threads()) {
+        if (before.count(id) || sched_getscheduler(static_cast<pid_t>(id)) != SCHED_OTHER) continue;
+        SDL_LinuxSetThreadPriorityAndPolicy(id, SDL_THREAD_PRIORITY_TIME_CRITICAL, SCHED_OTHER);
+    }
+}
+
 // Through SDL's PipeWire driver when PipeWire plays the desktop's sound; false, with the hint
 // taken back, anywhere else, and `failure` says why when the driver was there and did not open. A
 // PipeWire that runs beside PulseAudio only for screen sharing has no sink: a stream there would
@@ -68,6 +92,7 @@ std::string openDevice(int frames) {
 bool openOnPipeWire(int frames, std::string& failure) {
     if (std::getenv("SDL_AUDIODRIVER") || !pipewireRuns()) return false;
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire");
+    const std::set<long> before = threads();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         failure = sdlError();
     } else {
@@ -77,8 +102,10 @@ bool openOnPipeWire(int frames, std::string& failure) {
         const int rate = SDL_GetDefaultAudioInfo(nullptr, &sink, 0) == 0 && sink.freq > 0
                              ? sink.freq
                              : pipewireRate;
-        if (SDL_GetNumAudioDevices(0) > 0 && (failure = openMixer(frames, rate)).empty())
+        if (SDL_GetNumAudioDevices(0) > 0 && (failure = openMixer(frames, rate)).empty()) {
+            raiseNewThreads(before);
             return true;
+        }
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
