@@ -125,7 +125,8 @@ bool latency(vantor::Mywin& win, int presses) {
     }
     Stats s = stats(t);
     // Sound leaves the mixer one device buffer after it is mixed; SDL asks for chunks of that size.
-    const double bufferMs = vantor::AudioOutput::chunkFrames * 1000.0 / frequency;
+    // SDL's usual driver (here its dummy one) has the larger buffer.
+    const double bufferMs = vantor::AudioOutput::usualChunkFrames * 1000.0 / frequency;
     std::printf(
         "%-34s median %7.3f ms   p99 %7.3f ms   (n=%zu, mixed; + %.1f ms device buffer = "
         "%.1f ms median)\n",

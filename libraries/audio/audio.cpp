@@ -114,7 +114,7 @@ bool openOnPipeWire(int frames, std::string& failure) {
 
 }  // namespace
 
-AudioOutput::AudioOutput(int frames, Road road) {
+AudioOutput::AudioOutput(int frames, Road road, int usualFrames) {
     std::string failure, reason;
     {
         QuietStderr quiet;
@@ -122,7 +122,7 @@ AudioOutput::AudioOutput(int frames, Road road) {
         // no longer stop on Ctrl+C or kill.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (road != Road::pipewireFirst || !openOnPipeWire(frames, failure))
-            reason = openDevice(frames);
+            reason = openDevice(usualFrames > 0 ? usualFrames : frames);
     }
     if (!reason.empty()) throw std::runtime_error("cannot open the audio output: " + reason);
     if (!failure.empty())

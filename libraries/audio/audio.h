@@ -14,6 +14,10 @@ class AudioOutput {
     // 256 sample frames is about 6 ms at 44.1 kHz: the mixer's buffer is the largest part of the
     // delay between a key and its sound, and a toddler hears anything much longer as lag.
     static constexpr int chunkFrames = 256;
+    // On SDL's usual driver (PulseAudio, ALSA) the stream is held to one chunk: with both cores
+    // busy (stress-ng --cpu 2) 256 and 512 frames broke up within a minute, 1024 did not
+    // (bench/RESULTS.md).
+    static constexpr int usualChunkFrames = 1024;
 
     // How the device reaches the desktop's sound server.
     enum class Road {
@@ -26,7 +30,8 @@ class AudioOutput {
     };
 
     // throws "cannot open the audio output: <reason>"; another size is for measuring only
-    explicit AudioOutput(int frames = chunkFrames, Road road = Road::sdlChoice);
+    explicit AudioOutput(int frames = chunkFrames, Road road = Road::sdlChoice,
+                         int usualFrames = 0);  // on SDL's usual driver; 0: `frames`
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;

@@ -36,7 +36,8 @@ void openStandardDescriptors() {
 
 void init() {
     openStandardDescriptors();
-    o = std::make_unique<AudioOutput>(AudioOutput::chunkFrames, AudioOutput::Road::pipewireFirst);
+    o = std::make_unique<AudioOutput>(AudioOutput::chunkFrames, AudioOutput::Road::pipewireFirst,
+                                      AudioOutput::usualChunkFrames);
     if (!o->note().empty()) std::cerr << "Pindle: " << o->note() << std::endl;
     last = Last{"", 0};
     imgs = {};
