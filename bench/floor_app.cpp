@@ -48,13 +48,25 @@ class FloorApp : public wxApp {
             std::cerr << "usage: floor_app SOUND.ogg [CHUNK_FRAMES]\n";
             return false;
         }
+        // Pindle's buffers, unless one size is given for every road.
         const int chunk = argc > 2 ? std::atoi(argv[2].c_str()) : vantor::AudioOutput::chunkFrames;
+        const int usual = argc > 2 ? chunk : vantor::AudioOutput::usualChunkFrames;
         try {
-            audio_ = std::make_unique<vantor::AudioOutput>(chunk);
+            // Pindle's road to the sound server.
+            audio_ = std::make_unique<vantor::AudioOutput>(
+                chunk, vantor::AudioOutput::Road::pipewireFirst, usual);
+            if (!audio_->note().empty()) std::cerr << "floor_app: " << audio_->note() << '\n';
         } catch (const std::exception& e) {
             std::cerr << "floor_app: " << e.what() << '\n';
             return false;
         }
+        int frequency = 0, channels = 0;
+        Uint16 format = 0;
+        Mix_QuerySpec(&frequency, &format, &channels);
+        // Which road the device took, for the benchmark's log.
+        const bool own = std::string(SDL_GetCurrentAudioDriver()) == "pipewire";
+        std::cerr << "floor_app: " << SDL_GetCurrentAudioDriver() << ", " << frequency << " Hz, "
+                  << (own ? chunk : usual) << " frames\n";
         music_.reset(Mix_LoadMUS(argv[1].c_str()));
         if (!music_) {
             std::cerr << "floor_app: cannot load " << argv[1] << ": " << Mix_GetError() << '\n';

@@ -79,14 +79,14 @@ double threadCpuMs() {
 // `setup` runs untimed before each press, to put `last` where the case needs it. The CPU time of
 // the GUI thread is reported beside the wall time: it holds still when the machine is busy.
 void timeCase(vantor::Mywin& win, const char* name, int presses, const std::function<void()>& setup,
-              int code) {
+              const std::vector<int>& codes) {
     std::vector<double> wall, cpu;
     for (int i = 0; i < presses; ++i) {
         setup();
         pump();
         auto start = Clock::now();
         double cpuStart = threadCpuMs();
-        press(win, code);
+        press(win, codes[static_cast<size_t>(i) % codes.size()]);
         cpu.push_back(threadCpuMs() - cpuStart);
         wall.push_back(ms(Clock::now() - start));
         pump();
@@ -125,7 +125,8 @@ bool latency(vantor::Mywin& win, int presses) {
     }
     Stats s = stats(t);
     // Sound leaves the mixer one device buffer after it is mixed; SDL asks for chunks of that size.
-    const double bufferMs = vantor::AudioOutput::chunkFrames * 1000.0 / frequency;
+    // SDL's usual driver (here its dummy one) has the larger buffer.
+    const double bufferMs = vantor::AudioOutput::usualChunkFrames * 1000.0 / frequency;
     std::printf(
         "%-34s median %7.3f ms   p99 %7.3f ms   (n=%zu, mixed; + %.1f ms device buffer = "
         "%.1f ms median)\n",
@@ -162,11 +163,12 @@ int main(int argc, char** argv) {
     auto fresh = [] { vantor::last = {"", 0}; };
     auto spokenA = [] { vantor::last = {"a", 1}; };
     auto nothing = [] {};
-    timeCase(*win, "letter, spoken by its name", presses, fresh, 'A');
-    timeCase(*win, "same letter again (its word)", presses, spokenA, 'A');
-    timeCase(*win, "digit", presses, fresh, '3');
-    timeCase(*win, "key with a name (space)", presses, nothing, WXK_SPACE);
-    timeCase(*win, "passed-on key (insert)", presses, nothing, WXK_INSERT);
+    timeCase(*win, "letter, spoken by its name", presses, fresh, {'A'});
+    timeCase(*win, "same letter again (its word)", presses, spokenA, {'A'});
+    // Digits in turn, as a child presses them: each press paints a new colour.
+    timeCase(*win, "digit", presses, fresh, {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'});
+    timeCase(*win, "key with a name (space)", presses, nothing, {WXK_SPACE});
+    timeCase(*win, "passed-on key (insert)", presses, nothing, {WXK_INSERT});
     const bool heard = latency(*win, presses);
     std::cout.rdbuf(out);
 

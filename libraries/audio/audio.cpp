@@ -1,9 +1,14 @@
 #include "audio/audio.h"
 
 #include <SDL.h>
+#include <sched.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <stdexcept>
 
 #include "audio/quiet_stderr.h"
@@ -24,22 +29,105 @@ std::string playError() {
 // The mixer plays one music at a time and cannot say which; we remember the one we started.
 Mix_Music* started = nullptr;
 
+// The rate PipeWire's graph runs at unless configured otherwise.
+constexpr int pipewireRate = 48000;
+
+// PipeWire's socket, where its clients look for it: the desktop runs PipeWire.
+bool pipewireRuns() {
+    std::string socket;
+    if (const char* remote = std::getenv("PIPEWIRE_REMOTE"); remote && remote[0] == '/') {
+        socket = remote;
+    } else {
+        const char* dir = std::getenv("PIPEWIRE_RUNTIME_DIR");
+        if (!dir || !dir[0]) dir = std::getenv("XDG_RUNTIME_DIR");
+        if (!dir || dir[0] != '/') return false;
+        socket = std::string(dir) + "/" + (remote && remote[0] ? remote : "pipewire-0");
+    }
+    struct stat st;
+    return ::stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// The mixer on the audio subsystem, which is up: empty once it is open, else the reason.
+std::string openMixer(int frames, int frequency = MIX_DEFAULT_FREQUENCY) {
+    Mix_Init(MIX_INIT_OGG);
+    if (Mix_OpenAudio(frequency, MIX_DEFAULT_FORMAT, 2, frames) == 0) return "";
+    std::string reason = Mix_GetError();
+    Mix_Quit();
+    return reason;
+}
+
+// Empty once the device is open, else the reason it is not.
+std::string openDevice(int frames) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return sdlError();
+    std::string reason = openMixer(frames);
+    if (!reason.empty()) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return reason;
+}
+
+// The threads of this process, by id.
+std::set<long> threads() {
+    std::set<long> ids;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error))
+        ids.insert(std::strtol(entry.path().filename().c_str(), nullptr, 10));
+    return ids;
+}
+
+// SDL's PipeWire driver mixes in threads of its own at the normal priority, where its other
+// drivers mix in a thread that SDL raises to its time-critical one: on a busy machine they wait
+// their turn, the stream starves and the sound breaks up. They get the priority SDL gives its own
+// (through RealtimeKit when the user may not raise it alone). PipeWire's real-time data thread
+// keeps its own.
+void raiseNewThreads(const std::set<long>& before) {
+    for (long id : threads()) {
+        if (before.count(id) || sched_getscheduler(static_cast<pid_t>(id)) != SCHED_OTHER) continue;
+        SDL_LinuxSetThreadPriorityAndPolicy(id, SDL_THREAD_PRIORITY_TIME_CRITICAL, SCHED_OTHER);
+    }
+}
+
+// Through SDL's PipeWire driver when PipeWire plays the desktop's sound; false, with the hint
+// taken back, anywhere else, and `failure` says why when the driver was there and did not open. A
+// PipeWire that runs beside PulseAudio only for screen sharing has no sink: a stream there would
+// play to nobody.
+bool openOnPipeWire(int frames, std::string& failure) {
+    if (std::getenv("SDL_AUDIODRIVER") || !pipewireRuns()) return false;
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire");
+    const std::set<long> before = threads();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        failure = sdlError();
+    } else {
+        // At the rate the sink runs at: a stream at another rate is resampled in the graph, and
+        // that cost about 5 ms more at 44.1 kHz against the graph's 48 kHz (bench/RESULTS.md).
+        SDL_AudioSpec sink{};
+        const int rate = SDL_GetDefaultAudioInfo(nullptr, &sink, 0) == 0 && sink.freq > 0
+                             ? sink.freq
+                             : pipewireRate;
+        if (SDL_GetNumAudioDevices(0) > 0 && (failure = openMixer(frames, rate)).empty()) {
+            raiseNewThreads(before);
+            return true;
+        }
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    return false;
+}
+
 }  // namespace
 
-AudioOutput::AudioOutput(int frames) {
-    QuietStderr quiet;
-    // SDL would turn SIGINT and SIGTERM into events that nobody reads here, and Pindle would no
-    // longer stop on Ctrl+C or kill.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        throw std::runtime_error("cannot open the audio output: " + sdlError());
-    Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, frames) != 0) {
-        std::string reason = Mix_GetError();
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        throw std::runtime_error("cannot open the audio output: " + reason);
+AudioOutput::AudioOutput(int frames, Road road, int usualFrames) {
+    std::string failure, reason;
+    {
+        QuietStderr quiet;
+        // SDL would turn SIGINT and SIGTERM into events that nobody reads here, and Pindle would
+        // no longer stop on Ctrl+C or kill.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (road != Road::pipewireFirst || !openOnPipeWire(frames, failure))
+            reason = openDevice(usualFrames > 0 ? usualFrames : frames);
     }
+    if (!reason.empty()) throw std::runtime_error("cannot open the audio output: " + reason);
+    if (!failure.empty())
+        note_ = "PipeWire's own audio driver did not open (" + failure +
+                "); playing through SDL's usual driver instead";
 }
 
 AudioOutput::~AudioOutput() {
@@ -49,6 +137,13 @@ AudioOutput::~AudioOutput() {
 }
 
 Stream::Stream(const std::string& path) : music_(Mix_LoadMUS(path.c_str())), path_(path) {
+    if (!music_) throw std::runtime_error("cannot play " + path + ": " + playError());
+}
+
+Stream::Stream(const std::string& path, std::string bytes) : bytes_(std::move(bytes)), path_(path) {
+    // The mixer frees the reader with the music; the bytes stay until then.
+    music_.reset(
+        Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size())), 1));
     if (!music_) throw std::runtime_error("cannot play " + path + ": " + playError());
 }
 

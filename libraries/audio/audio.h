@@ -14,12 +14,33 @@ class AudioOutput {
     // 256 sample frames is about 6 ms at 44.1 kHz: the mixer's buffer is the largest part of the
     // delay between a key and its sound, and a toddler hears anything much longer as lag.
     static constexpr int chunkFrames = 256;
+    // On SDL's usual driver (PulseAudio, ALSA) the stream is held to one chunk: with both cores
+    // busy (stress-ng --cpu 2) 256 and 512 frames broke up within a minute, 1024 did not
+    // (bench/RESULTS.md).
+    static constexpr int usualChunkFrames = 1024;
+
+    // How the device reaches the desktop's sound server.
+    enum class Road {
+        sdlChoice,  // the driver SDL picks (on PipeWire, its PulseAudio client via pipewire-pulse)
+        // Where PipeWire plays the desktop's sound and nobody chose a driver (SDL_AUDIODRIVER):
+        // SDL's own PipeWire client at the sink's rate, which asks the graph for a quantum of one
+        // chunk, where pipewire-pulse holds a stream to a larger buffer of its own. Anywhere else,
+        // or when that driver cannot open (then note() says why), SDL's choice.
+        pipewireFirst,
+    };
 
     // throws "cannot open the audio output: <reason>"; another size is for measuring only
-    explicit AudioOutput(int frames = chunkFrames);
+    explicit AudioOutput(int frames = chunkFrames, Road road = Road::sdlChoice,
+                         int usualFrames = 0);  // on SDL's usual driver; 0: `frames`
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
+
+    // Why the road asked for was not taken, when it failed; empty otherwise.
+    const std::string& note() const { return note_; }
+
+  private:
+    std::string note_;
 };
 
 struct MusicFree {
@@ -27,10 +48,11 @@ struct MusicFree {
 };
 
 // A stream that reads a sound file while it plays; the file must stay readable until it is
-// released.
+// released. Or a stream of the file's bytes, which it keeps: it starts without the file.
 class Stream {
   public:
-    explicit Stream(const std::string& path);  // throws "cannot play <path>: <reason>"
+    explicit Stream(const std::string& path);            // throws "cannot play <path>: <reason>"
+    Stream(const std::string& path, std::string bytes);  // `path` names it in errors
     ~Stream();
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
@@ -44,6 +66,7 @@ class Stream {
     bool playing() const;
 
   private:
+    std::string bytes_;  // what music_ reads, when it plays from memory: released after it
     std::unique_ptr<Mix_Music, MusicFree> music_;
     std::string path_;
     int volume_ = MIX_MAX_VOLUME;

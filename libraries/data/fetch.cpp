@@ -55,25 +55,44 @@ void forEachInnerFile(const std::string& inner, const std::string& label,
     }
 }
 
-void fetchSound(const ZipArchive& archive, const std::string& entry, const std::string& folder) {
-    const std::string scratch = inFolder(folder, "zz10.ogg");
-    std::string inner;
+const std::string* TakenSound::file(const std::string& name) const {
+    const std::string* found = nullptr;
+    for (const auto& [n, bytes] : files)
+        if (n == name) found = &bytes;
+    return found;
+}
+
+void TakenSound::keep(const std::string& folder) const {
+    replaceFile(inFolder(folder, "zz10.ogg"), inner);
+    for (const auto& [name, bytes] : files) replaceFile(inFolder(folder, name), bytes);
+}
+
+TakenSound takeSound(const ZipArchive& archive, const std::string& entry,
+                     const std::string& folder) {
+    TakenSound taken;
     try {
-        inner = readInnerArchive(archive, entry);
+        taken.inner = readInnerArchive(archive, entry);
     } catch (const std::exception&) {
         // What was kept of the last sound is of no use for this one.
-        replaceFile(scratch, "");
+        replaceFile(inFolder(folder, "zz10.ogg"), "");
         throw;
     }
-    replaceFile(scratch, inner);
-    // Extracted from the bytes just kept rather than from the file again: another Pindle sharing
-    // the folder may have put its own zz10.ogg there meanwhile. Errors name the entry and the
-    // archive a parent can find, not the scratch copy ("cannot read a.ogg from a.dat in
-    // sounds.dat: larger than 64 MiB").
-    forEachInnerFile(inner, entry + " in " + archive.name(),
-                     [&](const std::string& name, std::string bytes) {
-                         replaceFile(inFolder(folder, name), bytes);
-                     });
+    // Errors name the entry and the archive a parent can find, not the scratch copy ("cannot
+    // read a.ogg from a.dat in sounds.dat: larger than 64 MiB").
+    try {
+        forEachInnerFile(taken.inner, entry + " in " + archive.name(),
+                         [&](const std::string& name, std::string bytes) {
+                             taken.files.emplace_back(name, std::move(bytes));
+                         });
+    } catch (const std::exception&) {
+        replaceFile(inFolder(folder, "zz10.ogg"), taken.inner);
+        throw;
+    }
+    return taken;
+}
+
+void fetchSound(const ZipArchive& archive, const std::string& entry, const std::string& folder) {
+    takeSound(archive, entry, folder).keep(folder);
 }
 
 }  // namespace vantor

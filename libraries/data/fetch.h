@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "data/zip.h"
 
@@ -27,9 +29,25 @@ std::string readInnerArchive(const ZipArchive& sounds, const std::string& entry)
 void forEachInnerFile(const std::string& inner, const std::string& label,
                       const std::function<void(const std::string& name, std::string bytes)>& take);
 
-// Takes entry `entry` ("apple.dat") through both layers: the inner archive is kept as the
-// scratch archive zz10.ogg in `folder`, and every file in it is extracted into `folder`. An entry
-// that cannot be read leaves an empty scratch archive.
+// A sound's entry taken through both layers, still in memory: the inner archive and every file
+// in it under the name it is extracted as, in the archive's order.
+struct TakenSound {
+    std::string inner;
+    std::vector<std::pair<std::string, std::string>> files;
+
+    // The bytes extraction leaves under `name` (the last file of that name), or nullptr.
+    const std::string* file(const std::string& name) const;
+    // Writes the inner archive as the scratch archive zz10.ogg into `folder`, then every file.
+    void keep(const std::string& folder) const;
+};
+
+// Takes entry `entry` ("apple.dat") through both layers into memory. When that fails, the scratch
+// archive in `folder` is what the work reached: empty when the entry cannot be read, the inner
+// archive when one of its files cannot.
+TakenSound takeSound(const ZipArchive& archive, const std::string& entry,
+                     const std::string& folder);
+
+// takeSound, then keep: the scratch archive and every file of it in `folder`.
 void fetchSound(const ZipArchive& archive, const std::string& entry, const std::string& folder);
 
 }  // namespace vantor

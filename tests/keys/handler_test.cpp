@@ -8,8 +8,11 @@
 #include <optional>
 
 #include "inproc/fixtures.h"
+#include "pindle_settings.h"
 #include "startup/state.h"
 #include "support/capture.h"
+#include "support/fixtures.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -126,6 +129,12 @@ class KeyHandler : public inproc::WindowTest, public testing::WithParamInterface
             EXPECT_TRUE(vantor::handle2->playing());
             EXPECT_EQ(halts(), haltsBefore + (wasPlaying ? 1 : 0))
                 << "the sound before must be stopped once";
+            // Once the key is answered, with its sound playing, the scratch archive and the sound
+            // file hold exactly what sounds.dat holds for it.
+            const std::string entry = std::filesystem::path(s.sound).stem().string() + ".dat";
+            EXPECT_EQ(pindle_test::readText(resources() / "zz10.ogg"),
+                      vantor::zf->read(entry, pindle_settings::soundArchivePassword));
+            EXPECT_EQ(pindle_test::readText(resources() / s.sound), pindle_test::toneOgg());
         } else {
             EXPECT_EQ(vantor::handle2.get(), before) << "a sound started";
             EXPECT_EQ(halts(), haltsBefore) << "the sound before was stopped";

@@ -9,19 +9,47 @@
 
 namespace vantor {
 
+namespace {
+
+// Stops the sound playing, then starts the new one in its place: from `bytes` when given, else
+// from the file.
+Stream& startInstead(const std::string& path, const std::string* bytes, double v) {
+    if (handle2) handle2->stop();
+    handle2 = bytes ? std::make_unique<Stream>(path, *bytes) : std::make_unique<Stream>(path);
+    handle2->setVolume(v);
+    handle2->start();
+    return *handle2;
+}
+
+}  // namespace
+
 Stream& play(const std::string& x, double v) {
     const std::string osound = entryName(x);
     if (!zf) throw std::runtime_error("cannot read " + osound + ": sounds.dat is not open");
     const std::string folder = resourceFolder();
-    fetchSound(*zf, osound, folder);
+    const TakenSound taken = takeSound(*zf, osound, folder);
 
     const std::string sound = soundFileName(osound);
-    if (handle2) handle2->stop();
-    // By its full path: the file was extracted into the resource folder, not the current one.
-    handle2 = std::make_unique<Stream>(inFolder(folder, sound));
-    handle2->setVolume(v);
-    handle2->start();
-    return *handle2;
+    // By its full path: the file goes into the resource folder, not the current one.
+    const std::string path = inFolder(folder, sound);
+    const std::string* bytes = taken.file(sound);
+    if (!bytes) {
+        // The inner archive has no such file: what plays is whatever the folder holds under
+        // that name.
+        taken.keep(folder);
+        return startInstead(path, nullptr, v);
+    }
+    // The sound starts from the bytes just taken out, and the files are written while it plays:
+    // they are all there by the time the key is answered, and the sound did not wait for them.
+    Stream* started = nullptr;
+    try {
+        started = &startInstead(path, bytes, v);
+    } catch (const std::exception&) {
+        taken.keep(folder);
+        throw;
+    }
+    taken.keep(folder);
+    return *started;
 }
 
 }  // namespace vantor

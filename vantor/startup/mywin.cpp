@@ -1,5 +1,7 @@
 #include "startup/mywin.h"
 
+#include <wx/wupdlock.h>
+
 #include <iostream>
 
 #include "media/picture.h"
@@ -51,6 +53,9 @@ void Mywin::onPanelSize(wxSizeEvent& event) {
 }
 
 void Mywin::showpanel(wxPanel* panel) {
+    // Frozen while the nine calls run: the window is painted once, as they end, instead of at
+    // each Update while a digit's sound waits to start.
+    wxWindowUpdateLocker frozen(this);
     panel->Show();
     panel->Fit();
     panel->Layout();

@@ -5,6 +5,7 @@
 #include <wx/app.h>
 
 #include <cerrno>
+#include <iostream>
 #include <memory>
 
 #include "data/files.h"
@@ -35,7 +36,9 @@ void openStandardDescriptors() {
 
 void init() {
     openStandardDescriptors();
-    o = std::make_unique<AudioOutput>();
+    o = std::make_unique<AudioOutput>(AudioOutput::chunkFrames, AudioOutput::Road::pipewireFirst,
+                                      AudioOutput::usualChunkFrames);
+    if (!o->note().empty()) std::cerr << "Pindle: " << o->note() << std::endl;
     last = Last{"", 0};
     imgs = {};
     handle2 = nullptr;

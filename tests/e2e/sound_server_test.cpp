@@ -1,0 +1,135 @@
+// Pindle on a real sound server, started for each test in a runtime folder of its own, with no
+// audio driver chosen: on PipeWire it plays through PipeWire's own protocol, on PulseAudio through
+// PulseAudio's, and a PipeWire socket that nobody answers (left behind by a PipeWire that is gone)
+// costs one line on stderr, never the sound.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+
+#include "e2e/pindle_app.h"
+
+namespace pindle_test {
+namespace {
+
+struct Road {
+    const char* name;
+    bool pipewire;       // PipeWire with WirePlumber and pipewire-pulse; else PulseAudio
+    bool stalePipeWire;  // a socket named pipewire-0 in the runtime folder, with nobody behind it
+    const char* err;     // "": nothing on stderr; else its one line holds this
+};
+void PrintTo(const Road& r, std::ostream* os) { *os << r.name; }
+
+class SoundServerTest : public E2eTest, public ::testing::WithParamInterface<Road> {
+  protected:
+    void SetUp() override {
+        E2eTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(::chmod(runtime_.str().c_str(), 0700), 0);
+        if (GetParam().pipewire) {
+            // WirePlumber, which links a stream to the sink, wants a session bus; the group is a
+            // process group of its own, so that it ends as one.
+            server_ = std::make_unique<Process>(
+                ProcessOptions{{"setsid", "dbus-run-session", "--", "sh", "-c",
+                                "pipewire & sleep 1; wireplumber & pipewire-pulse & wait"},
+                               "",
+                               env()});
+        } else {
+            server_ = std::make_unique<Process>(ProcessOptions{
+                {"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n",
+                 "--load=module-null-sink sink_name=nul", "--load=module-native-protocol-unix"},
+                "",
+                env()});
+        }
+        ASSERT_TRUE(
+            waitUntil([&] { return pactl({"info"}).status == 0 || !server_->running(); }, 10s) &&
+            server_->running())
+            << "the sound server did not start: " << server_->err();
+        if (GetParam().pipewire) {
+            ASSERT_EQ(pactl({"load-module", "module-null-sink", "sink_name=nul"}).status, 0);
+            ASSERT_EQ(pactl({"set-default-sink", "nul"}).status, 0);
+        }
+    }
+    void TearDown() override {
+        if (server_ && GetParam().pipewire) ::kill(-server_->pid(), SIGTERM);
+    }
+
+    Env env() const {
+        return {{"XDG_RUNTIME_DIR", runtime_.str()}, {"PULSE_SERVER", std::nullopt}};
+    }
+    RunResult pactl(std::vector<std::string> args) const {
+        args.insert(args.begin(), "pactl");
+        return run(ProcessOptions{args, "", env()});
+    }
+    // How Pindle's clients reached the server: PipeWire's own protocol ("protocol-native") or
+    // PulseAudio's, through pipewire-pulse ("protocol-pulse"); one line each.
+    std::string pipewireClients() const {
+        return run(ProcessOptions{{"sh", "-c",
+                                   "pw-dump | jq -r '.[] | .info.props? | "
+                                   "select(.[\"application.process.binary\"] == \"Pindle\") | "
+                                   ".[\"pipewire.protocol\"] // empty' | sort -u"},
+                                  "",
+                                  env()})
+            .out;
+    }
+
+    TempDir runtime_{"pindle-runtime"};
+    std::unique_ptr<Process> server_;
+};
+
+TEST_P(SoundServerTest, PlaysThroughTheServer) {
+    if (GetParam().stalePipeWire) {
+        // Bound and closed: the name stays, a connection to it is refused.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = (runtime_.path() / "pipewire-0").string();
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    }
+    WorkDir work;
+    work.withSharedData();
+    Env env = this->env();
+    env["SDL_AUDIODRIVER"] = std::nullopt;
+    PindleApp app(work.path(), env);
+    ASSERT_NE(app.waitForWindow(), 0u);
+
+    // SDL keeps its stream to the server open from the start.
+    std::string seen;
+    if (GetParam().pipewire) {
+        EXPECT_TRUE(
+            waitUntil([&] { return (seen = pipewireClients()) == "protocol-native\n"; }, 10s))
+            << "Pindle's clients of PipeWire came through: " << seen;
+    } else {
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                seen = pactl({"list", "sink-inputs"}).out;
+                return seen.find("application.process.binary = \"Pindle\"") != std::string::npos;
+            },
+            10s))
+            << "no stream of Pindle's on the server: " << seen;
+    }
+
+    const std::string err = app.process().err();
+    if (*GetParam().err) {
+        EXPECT_EQ(lines(err).size(), 1u) << err;
+        EXPECT_NE(err.find(GetParam().err), std::string::npos) << err;
+    } else {
+        EXPECT_EQ(err, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, SoundServerTest,
+                         ::testing::Values(Road{"PipeWire", true, false, ""},
+                                           Road{"PulseAudio", false, false, ""},
+                                           Road{"StalePipeWireSocket", false, true,
+                                                "PipeWire's own audio driver did not open"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace pindle_test
