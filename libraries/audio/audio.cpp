@@ -73,14 +73,24 @@ std::set<long> threads() {
     return ids;
 }
 
-// SDL's PipeWire driver mixes in threads of its own at the normal priority, where its other
-// drivers mix in a thread that SDL raises to its time-critical one: on a busy machine they wait
-// their turn, the stream starves and the sound breaks up. They get the priority SDL gives its own
-// (through RealtimeKit when the user may not raise it alone). PipeWire's real-time data thread
-// keeps its own.
+// SDL's PipeWire driver mixes in threads of its own at the normal priority, and the graph wants
+// each quantum back within one cycle: on a busy machine they wait their turn, the stream starves
+// and the sound breaks up. Even at SDL's time-critical nice level two busy cores still broke it up
+// (bench/RESULTS.md), so they run real-time, as PipeWire's own data thread does (through
+// RealtimeKit when the user may not raise them alone), or at that nice level where neither allows
+// it. PipeWire's data thread keeps its own priority.
 void raiseNewThreads(const std::set<long>& before) {
+    // Any real-time priority is ahead of every ordinary thread; the lowest keeps PipeWire's data
+    // thread ahead of these, and a program Pindle starts gets none of it.
+    sched_param lowest{};
+    lowest.sched_priority = sched_get_priority_min(SCHED_RR);
     for (long id : threads()) {
-        if (before.count(id) || sched_getscheduler(static_cast<pid_t>(id)) != SCHED_OTHER) continue;
+        const auto tid = static_cast<pid_t>(id);
+        if (before.count(id) || sched_getscheduler(tid) != SCHED_OTHER) continue;
+        if (sched_setscheduler(tid, SCHED_RR | SCHED_RESET_ON_FORK, &lowest) == 0 ||
+            SDL_LinuxSetThreadPriorityAndPolicy(id, SDL_THREAD_PRIORITY_TIME_CRITICAL, SCHED_RR) ==
+                0)
+            continue;
         SDL_LinuxSetThreadPriorityAndPolicy(id, SDL_THREAD_PRIORITY_TIME_CRITICAL, SCHED_OTHER);
     }
 }

@@ -2,6 +2,7 @@
 // audio driver chosen: on PipeWire it plays through PipeWire's own protocol, on PulseAudio through
 // PulseAudio's, and a PipeWire socket that nobody answers (left behind by a PipeWire that is gone)
 // costs one line on stderr, never the sound.
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -76,6 +77,16 @@ class SoundServerTest : public E2eTest, public ::testing::WithParamInterface<Roa
             .out;
     }
 
+    // How many of process `pid`'s threads run under scheduling `policy`.
+    static int threadsIn(pid_t pid, int policy) {
+        int count = 0;
+        const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
+        for (const auto& task : fs::directory_iterator(tasks))
+            count += (sched_getscheduler(std::stoi(task.path().filename().string())) &
+                      ~SCHED_RESET_ON_FORK) == policy;
+        return count;
+    }
+
     TempDir runtime_{"pindle-runtime"};
     std::unique_ptr<Process> server_;
 };
@@ -105,6 +116,12 @@ TEST_P(SoundServerTest, PlaysThroughTheServer) {
         EXPECT_TRUE(
             waitUntil([&] { return (seen = pipewireClients()) == "protocol-native\n"; }, 10s))
             << "Pindle's clients of PipeWire came through: " << seen;
+        // The graph wants each quantum back within one cycle, busy machine or not: where real
+        // time may be had, the driver's threads that mix have it.
+        if (run(ProcessOptions{{"chrt", "-r", "1", "true"}}).status == 0) {
+            EXPECT_GE(threadsIn(app.process().pid(), SCHED_RR), 1)
+                << "no thread of Pindle's is real-time";
+        }
     } else {
         EXPECT_TRUE(waitUntil(
             [&] {
