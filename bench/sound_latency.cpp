@@ -15,6 +15,8 @@
 //       each KEY once, unmeasured, after half a second of silence.
 //   sound_latency gaps SECONDS
 //       records SECONDS, then reports the tone's length and every gap longer than 0.5 ms in it.
+//   sound_latency gaps-in RAW_FILE
+//       the same of another client's recording (raw 16-bit mono, 44.1 kHz).
 //
 // The source is $SOUND_LATENCY_SOURCE (default nul.monitor) on the default server.
 #include <X11/Xlib.h>
@@ -260,10 +262,7 @@ int summary(const std::string& dir, const std::vector<std::string>& labels) {
 
 // A starved stream plays silence: a stretch of 0.5 ms (a half period of a 1 kHz tone always
 // holds a peak) far below the tone's level is a gap.
-int gaps(double seconds) {
-    Recorder rec(true);
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const std::vector<int16_t> s = rec.samples();
+int reportGaps(const std::vector<int16_t>& s) {
     auto loud = [&](size_t i) { return std::abs(static_cast<int>(s[i])) > audible; };
     size_t begin = 0, end = s.size();
     while (begin < end && !loud(begin)) ++begin;
@@ -297,6 +296,21 @@ int gaps(double seconds) {
     return 0;
 }
 
+int gaps(double seconds) {
+    Recorder rec(true);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    return reportGaps(rec.samples());
+}
+
+// The same of a recording made by another client: raw 16-bit mono at 44.1 kHz.
+int gapsIn(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + file);
+    std::vector<int16_t> s;
+    for (int16_t x; in.read(reinterpret_cast<char*>(&x), sizeof x);) s.push_back(x);
+    return reportGaps(s);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -307,12 +321,14 @@ int main(int argc, char** argv) {
                         split(argv[5]));
         if (mode == "warm" && argc == 3) return warm(split(argv[2]));
         if (mode == "gaps" && argc == 3) return gaps(std::atof(argv[2]));
+        if (mode == "gaps-in" && argc == 3) return gapsIn(argv[2]);
         if (mode == "summary" && argc > 2)
             return summary(argv[2], std::vector<std::string>(argv + 3, argv + argc));
         std::fprintf(stderr,
                      "usage: sound_latency keys LABEL once|twice COUNT KEY[,KEY...]\n"
                      "       sound_latency warm KEY[,KEY...]\n"
                      "       sound_latency gaps SECONDS\n"
+                     "       sound_latency gaps-in RAW_FILE\n"
                      "       sound_latency summary DIR LABEL...\n");
         return 2;
     } catch (const std::exception& e) {
