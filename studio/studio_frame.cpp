@@ -222,6 +222,7 @@ StudioFrame::StudioFrame(const studio::Places& places)
     Bind(wxEVT_BUTTON, &StudioFrame::onStartPindle, this, ID_StartPindle);
     Bind(wxEVT_TIMER, &StudioFrame::onTimer, this);
     Bind(wxEVT_CLOSE_WINDOW, &StudioFrame::onClose, this);
+    Bind(wxEVT_IDLE, &StudioFrame::onIdle, this);
 
     root->Bind(wxEVT_SIZE, &StudioFrame::onRootSize, this);
     // The smallest window shows every control, the status's lines and the microphone note's: the
@@ -258,7 +259,10 @@ void StudioFrame::buildList() {
     for (long i = 0; i < long(rows.size()); ++i) {
         const vantor::Row& row = rows[i];
         int image = -1;
-        if (row.kind == vantor::Row::Word) thumbs_[row.word] = image = images_.Add(thumbnail(row));
+        if (row.kind == vantor::Row::Word) {
+            thumbs_[row.word] = image = images_.Add(onWhite(wxImage(), thumbSide));
+            thumbsToCome_.push_back(i);
+        }
         list_->InsertItem(i, label(row), image);
         refreshRow(i);
     }
@@ -282,10 +286,23 @@ void StudioFrame::refreshWord(const std::string& word) {
     for (long i = 0; i < long(rows.size()); ++i)
         if (rows[i].word == word) {
             refreshRow(i);
-            if (rows[i].kind == vantor::Row::Word)
+            if (rows[i].kind == vantor::Row::Word) {
                 images_.Replace(thumbs_.at(word), thumbnail(rows[i]));
+                std::erase(thumbsToCome_, i);
+            }
         }
     list_->Refresh();
+}
+
+void StudioFrame::onIdle(wxIdleEvent& event) {
+    event.Skip();
+    if (thumbsToCome_.empty()) return;
+    const long i = thumbsToCome_.front();
+    thumbsToCome_.pop_front();
+    const vantor::Row& row = session_->rows()[i];
+    images_.Replace(thumbs_.at(row.word), thumbnail(row));
+    list_->RefreshItem(i);
+    if (!thumbsToCome_.empty()) event.RequestMore();
 }
 
 wxBitmap StudioFrame::thumbnail(const vantor::Row& row) {
@@ -726,6 +743,7 @@ void StudioFrame::onClose(wxCloseEvent& event) {
         }
     }
     timer_.Stop();
+    thumbsToCome_.clear();
     if (build_.joinable()) build_.join();
     event.Skip();
 }
