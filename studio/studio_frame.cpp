@@ -110,6 +110,11 @@ StudioFrame::StudioFrame(const studio::Places& places)
     for (wxWindow* child : list_->GetChildren())
         if (child->GetClassInfo()->GetClassName() == wxString("wxListMainWindow")) rows = child;
     rows->SetDropTarget(new PictureDrop(this));
+    // Decoded before the rows are on the screen, the thumbnails would hold up its first showing.
+    rows->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+        rowsShown_ = true;
+        event.Skip();
+    });
     auto* left = new wxBoxSizer(wxVERTICAL);
     standing_ = new wxStaticText(root, wxID_ANY, "");
     left->Add(standing_, 0, wxLEFT | wxRIGHT | wxTOP, 8);
@@ -296,7 +301,7 @@ void StudioFrame::refreshWord(const std::string& word) {
 
 void StudioFrame::onIdle(wxIdleEvent& event) {
     event.Skip();
-    if (thumbsToCome_.empty()) return;
+    if (!rowsShown_ || thumbsToCome_.empty()) return;
     const long i = thumbsToCome_.front();
     thumbsToCome_.pop_front();
     const vantor::Row& row = session_->rows()[i];

@@ -106,6 +106,7 @@ class StudioFrame : public wxFrame {
     // Rows whose thumbnail is still blank, in the list's order: decoded one at a time while the
     // window is idle, so that it shows and answers before a folder of large photos is through.
     std::deque<long> thumbsToCome_;
+    bool rowsShown_ = false;            // painted once
     std::set<std::string> unreadable_;  // pictures already reported
     wxStaticText* standing_;
     wxStaticText* reading_;

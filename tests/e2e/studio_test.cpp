@@ -141,8 +141,10 @@ TEST_F(StudioTest, DecoderBombsNeitherStopNorSwellStudio) {
     EXPECT_EQ(windowsOfStudio(), 1u);
     EXPECT_EQ(linesNaming("apple.gif"), 1u) << studio->err();
     // A sanitized build runs its decoder without the memory limit: there the interlaced picture
-    // that needs too much memory is shown, not refused.
+    // that needs too much memory is shown, not refused. The thumbnails come after the window, dog's
+    // last of these.
     if (!kSanitized) {
+        EXPECT_TRUE(waitUntil([&] { return linesNaming("dog.png") > 0; }, 60s)) << studio->err();
         EXPECT_EQ(linesNaming("dog.png"), 1u) << studio->err();
     }
     for (const char* converted : {"butterfly.png", "cow.svg"})
