@@ -301,12 +301,16 @@ void StudioFrame::refreshWord(const std::string& word) {
 
 void StudioFrame::onIdle(wxIdleEvent& event) {
     event.Skip();
-    if (!rowsShown_ || thumbsToCome_.empty()) return;
-    const long i = thumbsToCome_.front();
-    thumbsToCome_.pop_front();
-    const vantor::Row& row = session_->rows()[i];
-    images_.Replace(thumbs_.at(row.word), thumbnail(row));
-    list_->RefreshItem(i);
+    if (!rowsShown_) return;
+    if (previewToCome_) {
+        showSelection();
+    } else if (!thumbsToCome_.empty()) {
+        const long i = thumbsToCome_.front();
+        thumbsToCome_.pop_front();
+        const vantor::Row& row = session_->rows()[i];
+        images_.Replace(thumbs_.at(row.word), thumbnail(row));
+        list_->RefreshItem(i);
+    }
     if (!thumbsToCome_.empty()) event.RequestMore();
 }
 
@@ -383,9 +387,11 @@ void StudioFrame::showSelection() {
                      (session_->yourSound(i) ? ", in your voice" : ", the default voice"));
     if (session_->offeredRow() == i)
         showPreview(offered_);
-    else if (session_->hasPicture(i))
-        showPreview(pictureOf(picturePath(row), previewSide));
-    else
+    else if (session_->hasPicture(i)) {
+        // The first row's, at the start, waits for the window with the thumbnails (onIdle).
+        previewToCome_ = !rowsShown_;
+        showPreview(previewToCome_ ? wxImage() : pictureOf(picturePath(row), previewSide));
+    } else
         showPreview(wxImage(), false);
     fitLayout(true);
 }
@@ -748,6 +754,7 @@ void StudioFrame::onClose(wxCloseEvent& event) {
         }
     }
     timer_.Stop();
+    previewToCome_ = false;
     thumbsToCome_.clear();
     if (build_.joinable()) build_.join();
     event.Skip();

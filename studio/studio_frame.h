@@ -107,6 +107,7 @@ class StudioFrame : public wxFrame {
     // window is idle, so that it shows and answers before a folder of large photos is through.
     std::deque<long> thumbsToCome_;
     bool rowsShown_ = false;            // painted once
+    bool previewToCome_ = false;        // the selected row's, blank until then
     std::set<std::string> unreadable_;  // pictures already reported
     wxStaticText* standing_;
     wxStaticText* reading_;

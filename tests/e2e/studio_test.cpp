@@ -139,6 +139,7 @@ TEST_F(StudioTest, DecoderBombsNeitherStopNorSwellStudio) {
         return n;
     };
     EXPECT_EQ(windowsOfStudio(), 1u);
+    EXPECT_TRUE(waitUntil([&] { return linesNaming("apple.gif") > 0; }, 10s)) << studio->err();
     EXPECT_EQ(linesNaming("apple.gif"), 1u) << studio->err();
     // A sanitized build runs its decoder without the memory limit: there the interlaced picture
     // that needs too much memory is shown, not refused. The thumbnails come after the window, dog's
