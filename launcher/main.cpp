@@ -1,5 +1,4 @@
 #include <exception>
-#include <iostream>
 
 #include "startup/startup.h"
 
@@ -8,7 +7,7 @@ int main() {
         vantor::init();
         vantor::main();
     } catch (const std::exception& e) {
-        std::cerr << "Pindle: " << e.what() << '\n';
+        vantor::reportFailure(e);
         return 1;
     }
     return 0;

@@ -110,6 +110,11 @@ StudioFrame::StudioFrame(const studio::Places& places)
     for (wxWindow* child : list_->GetChildren())
         if (child->GetClassInfo()->GetClassName() == wxString("wxListMainWindow")) rows = child;
     rows->SetDropTarget(new PictureDrop(this));
+    // Decoded before the rows are on the screen, the thumbnails would hold up its first showing.
+    rows->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+        rowsShown_ = true;
+        event.Skip();
+    });
     auto* left = new wxBoxSizer(wxVERTICAL);
     standing_ = new wxStaticText(root, wxID_ANY, "");
     left->Add(standing_, 0, wxLEFT | wxRIGHT | wxTOP, 8);
@@ -222,6 +227,7 @@ StudioFrame::StudioFrame(const studio::Places& places)
     Bind(wxEVT_BUTTON, &StudioFrame::onStartPindle, this, ID_StartPindle);
     Bind(wxEVT_TIMER, &StudioFrame::onTimer, this);
     Bind(wxEVT_CLOSE_WINDOW, &StudioFrame::onClose, this);
+    Bind(wxEVT_IDLE, &StudioFrame::onIdle, this);
 
     root->Bind(wxEVT_SIZE, &StudioFrame::onRootSize, this);
     // The smallest window shows every control, the status's lines and the microphone note's: the
@@ -258,7 +264,10 @@ void StudioFrame::buildList() {
     for (long i = 0; i < long(rows.size()); ++i) {
         const vantor::Row& row = rows[i];
         int image = -1;
-        if (row.kind == vantor::Row::Word) thumbs_[row.word] = image = images_.Add(thumbnail(row));
+        if (row.kind == vantor::Row::Word) {
+            thumbs_[row.word] = image = images_.Add(onWhite(wxImage(), thumbSide));
+            thumbsToCome_.push_back(i);
+        }
         list_->InsertItem(i, label(row), image);
         refreshRow(i);
     }
@@ -282,10 +291,27 @@ void StudioFrame::refreshWord(const std::string& word) {
     for (long i = 0; i < long(rows.size()); ++i)
         if (rows[i].word == word) {
             refreshRow(i);
-            if (rows[i].kind == vantor::Row::Word)
+            if (rows[i].kind == vantor::Row::Word) {
                 images_.Replace(thumbs_.at(word), thumbnail(rows[i]));
+                std::erase(thumbsToCome_, i);
+            }
         }
     list_->Refresh();
+}
+
+void StudioFrame::onIdle(wxIdleEvent& event) {
+    event.Skip();
+    if (!rowsShown_) return;
+    if (previewToCome_) {
+        showSelection();
+    } else if (!thumbsToCome_.empty()) {
+        const long i = thumbsToCome_.front();
+        thumbsToCome_.pop_front();
+        const vantor::Row& row = session_->rows()[i];
+        images_.Replace(thumbs_.at(row.word), thumbnail(row));
+        list_->RefreshItem(i);
+    }
+    if (!thumbsToCome_.empty()) event.RequestMore();
 }
 
 wxBitmap StudioFrame::thumbnail(const vantor::Row& row) {
@@ -361,9 +387,11 @@ void StudioFrame::showSelection() {
                      (session_->yourSound(i) ? ", in your voice" : ", the default voice"));
     if (session_->offeredRow() == i)
         showPreview(offered_);
-    else if (session_->hasPicture(i))
-        showPreview(pictureOf(picturePath(row), previewSide));
-    else
+    else if (session_->hasPicture(i)) {
+        // The first row's, at the start, waits for the window with the thumbnails (onIdle).
+        previewToCome_ = !rowsShown_;
+        showPreview(previewToCome_ ? wxImage() : pictureOf(picturePath(row), previewSide));
+    } else
         showPreview(wxImage(), false);
     fitLayout(true);
 }
@@ -726,6 +754,8 @@ void StudioFrame::onClose(wxCloseEvent& event) {
         }
     }
     timer_.Stop();
+    previewToCome_ = false;
+    thumbsToCome_.clear();
     if (build_.joinable()) build_.join();
     event.Skip();
 }

@@ -5,6 +5,7 @@
 #include <wx/listctrl.h>
 #include <wx/wx.h>
 
+#include <deque>
 #include <future>
 #include <map>
 #include <memory>
@@ -65,6 +66,7 @@ class StudioFrame : public wxFrame {
     void onStartPindle(wxCommandEvent& event);
     void onTimer(wxTimerEvent& event);
     void onClose(wxCloseEvent& event);
+    void onIdle(wxIdleEvent& event);
 
     void play();
     void toggleRecording();
@@ -101,7 +103,12 @@ class StudioFrame : public wxFrame {
     wxListCtrl* list_;
     wxImageList images_;
     std::map<std::string, int> thumbs_;  // a word's picture in images_
-    std::set<std::string> unreadable_;   // pictures already reported
+    // Rows whose thumbnail is still blank, in the list's order: decoded one at a time while the
+    // window is idle, so that it shows and answers before a folder of large photos is through.
+    std::deque<long> thumbsToCome_;
+    bool rowsShown_ = false;            // painted once
+    bool previewToCome_ = false;        // the selected row's, blank until then
+    std::set<std::string> unreadable_;  // pictures already reported
     wxStaticText* standing_;
     wxStaticText* reading_;
     wxStaticText* about_;

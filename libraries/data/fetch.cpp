@@ -56,10 +56,10 @@ void forEachInnerFile(const std::string& inner, const std::string& label,
 }
 
 const std::string* TakenSound::file(const std::string& name) const {
-    const std::string* found = nullptr;
-    for (const auto& [n, bytes] : files)
-        if (n == name) found = &bytes;
-    return found;
+    // From the end: extraction leaves the last file of a name.
+    for (auto f = files.rbegin(); f != files.rend(); ++f)
+        if (f->first == name) return &f->second;
+    return nullptr;
 }
 
 void TakenSound::keep(const std::string& folder) const {
@@ -69,12 +69,13 @@ void TakenSound::keep(const std::string& folder) const {
 
 TakenSound takeSound(const ZipArchive& archive, const std::string& entry,
                      const std::string& folder) {
+    const std::string scratch = inFolder(folder, "zz10.ogg");
     TakenSound taken;
     try {
         taken.inner = readInnerArchive(archive, entry);
     } catch (const std::exception&) {
         // What was kept of the last sound is of no use for this one.
-        replaceFile(inFolder(folder, "zz10.ogg"), "");
+        replaceFile(scratch, "");
         throw;
     }
     // Errors name the entry and the archive a parent can find, not the scratch copy ("cannot
@@ -85,7 +86,7 @@ TakenSound takeSound(const ZipArchive& archive, const std::string& entry,
                              taken.files.emplace_back(name, std::move(bytes));
                          });
     } catch (const std::exception&) {
-        replaceFile(inFolder(folder, "zz10.ogg"), taken.inner);
+        replaceFile(scratch, taken.inner);
         throw;
     }
     return taken;

@@ -97,13 +97,24 @@ bool exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-void makeFolder(const std::string& path) {
-    // A fresh account may have no ~/.local/share yet: missing parents are made private, as the
-    // XDG rules ask of the base folders.
+void makeParentFolders(const std::string& path) {
+    // A fresh account may have no ~/.local/share or ~/.cache yet: missing parents are made
+    // private, as the XDG rules ask of the base folders.
     for (size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1))
-        if (::mkdir(path.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST)
-            throw std::runtime_error(systemError("cannot create " + path.substr(0, slash)));
+         slash = path.find('/', slash + 1)) {
+        const std::string parent = path.substr(0, slash);
+        struct stat st;
+        if (::stat(parent.c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) continue;
+            throw std::runtime_error("cannot create " + parent + ": Not a directory");
+        }
+        if (errno != ENOENT || (::mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST))
+            throw std::runtime_error(systemError("cannot create " + parent));
+    }
+}
+
+void makeFolder(const std::string& path) {
+    makeParentFolders(path);
     if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
         throw std::runtime_error(systemError("cannot create " + path));
 }

@@ -129,8 +129,12 @@ std::string inFolder(const std::string& folder, const std::string& name);
 // Whether anything is at `path`, following a link there.
 bool exists(const std::string& path);
 
+// Creates the missing folders above `path` (mode 0700); one that is there may be a link to a
+// folder. Throws "cannot create <folder>: <reason>", naming a file in the way.
+void makeParentFolders(const std::string& path);
+
 // Creates the folder (mode 0755) unless something is there already, and its missing parents
-// (mode 0700). Throws "cannot create <path>: <reason>".
+// (makeParentFolders). Throws "cannot create <path>: <reason>".
 void makeFolder(const std::string& path);
 
 // The value of the environment variable, or "" when it is unset.

@@ -289,6 +289,15 @@ std::vector<Damage> damages() {
          }),
          Outcome::KeyReports, "cannot read zeros from a.dat in sounds.dat: larger than 64 MiB",
          [](PindleApp& app, Window) { EXPECT_FALSE(fs::exists(app.resourceFile("zeros"))); }},
+        // A name with a line break and a terminal's control sequence in it: the key's one line
+        // shows them escaped.
+        {"InnerNameWithControls", soundsWithA([](const fs::path& aDat) {
+             zipEntries(aDat,
+                        {{"a.ogg", readText(sharedData().letterTone)},
+                         {"ze\nros\x1b[7m", std::string(100 << 20, '\0')}},
+                        kInnerPassword);
+         }),
+         Outcome::KeyReports, "cannot read ze\\nros\\e[7m from a.dat in sounds.dat"},
         {"PicturesTruncated",
          [](const fs::path& work) {
              sharedSounds(work);
@@ -348,6 +357,16 @@ std::vector<Damage> damages() {
              sharedPictures(work);
          },
          Outcome::StartFails, "cannot open sounds.dat: duplicate entry a.dat"},
+        // The same with a line break and a terminal's control sequence in the name: the start-up
+        // failure's one line shows them escaped.
+        {"SoundsDuplicateEntryWithControls",
+         [](const fs::path& work) {
+             zipEntries(work / "sounds.dat", {{"a\n\x1b[7m.dat", "x"}, {"b\n\x1b[7m.dat", "y"}},
+                        kSoundPassword);
+             duplicateEntry(work / "sounds.dat", "a\n\x1b[7m.dat", "b\n\x1b[7m.dat");
+             sharedPictures(work);
+         },
+         Outcome::StartFails, "cannot open sounds.dat: duplicate entry a\\n\\e[7m.dat"},
         {"PicturesDuplicateEntry",
          [](const fs::path& work) {
              zipEntries(work / "imgs.dat", {{"apple", "x"}, {"apply", "y"}});

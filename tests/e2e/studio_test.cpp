@@ -139,10 +139,13 @@ TEST_F(StudioTest, DecoderBombsNeitherStopNorSwellStudio) {
         return n;
     };
     EXPECT_EQ(windowsOfStudio(), 1u);
+    EXPECT_TRUE(waitUntil([&] { return linesNaming("apple.gif") > 0; }, 10s)) << studio->err();
     EXPECT_EQ(linesNaming("apple.gif"), 1u) << studio->err();
     // A sanitized build runs its decoder without the memory limit: there the interlaced picture
-    // that needs too much memory is shown, not refused.
+    // that needs too much memory is shown, not refused. The thumbnails come after the window, dog's
+    // last of these.
     if (!kSanitized) {
+        EXPECT_TRUE(waitUntil([&] { return linesNaming("dog.png") > 0; }, 60s)) << studio->err();
         EXPECT_EQ(linesNaming("dog.png"), 1u) << studio->err();
     }
     for (const char* converted : {"butterfly.png", "cow.svg"})
@@ -167,6 +170,50 @@ TEST_F(StudioTest, DecoderBombsNeitherStopNorSwellStudio) {
     if (!kSanitized) {
         EXPECT_LT(peak->kb(), 600 * 1024) << "kB at peak";
     }
+}
+
+// A parent's own folder of large photos: the window shows and answers before their thumbnails
+// are made, and they come afterwards. The last word's picture cannot be read, so its one line says
+// when every thumbnail before it is done; the window is there first. Closing while they still
+// come ends Studio as usual.
+TEST_F(StudioTest, LargeOwnPicturesComeAfterTheWindow) {
+    const fs::path own = data / "own" / "pictures";
+    fs::create_directories(own);
+    const std::vector<std::string> words = pictureWords();
+    const std::string unreadable = words.back() + ".png";
+    makePicture(work / "large.png", 3200, 3200, kRed);
+    for (const std::string& word : words)
+        if (word != "dog" && word + ".png" != unreadable)
+            fs::copy_file(work / "large.png", own / (word + ".png"));
+    makePicture(own / "dog.png", 3200, 3200, kBlue);
+    writeText(own / unreadable, "not a picture\n");
+    auto linesNaming = [&] {
+        size_t n = 0;
+        for (const std::string& l : lines(studio->err()))
+            n += l.find(unreadable) != std::string::npos;
+        return n;
+    };
+
+    ASSERT_NO_FATAL_FAILURE(startStudio(microphone));
+    ASSERT_EQ(linesNaming(), 0u) << "every thumbnail was made before the window showed";
+    selectRow(7);  // A, apple, B, butterfly, C, cow, D, dog: its preview is blue
+    const Image shot = grabWhen(x, window, [](const Image& i) {
+        return i.count(kBlue, Box{0, 0, i.width - 1, i.height - 1}) > 100 * 100;
+    });
+    KeepOnFailure keep{shot, "studio"};
+    EXPECT_GT(shot.count(kBlue, Box{0, 0, shot.width - 1, shot.height - 1}), 100 * 100)
+        << "dog's preview is not shown";
+    EXPECT_TRUE(waitUntil([&] { return linesNaming() > 0; }, 60s)) << studio->err();
+    EXPECT_EQ(linesNaming(), 1u) << studio->err();
+    x.requestClose(window);
+    ASSERT_TRUE(studio->wait(10s)) << studio->err();
+
+    studio.reset();
+    ASSERT_NO_FATAL_FAILURE(startStudio(microphone));
+    x.requestClose(window);
+    const std::optional<int> status = studio->wait(30s);
+    ASSERT_TRUE(status) << "Studio did not close while its thumbnails came";
+    EXPECT_EQ(*status, 0) << describeStatus(*status) << "; stderr: " << studio->err();
 }
 
 TEST_F(StudioTest, WithoutAMicrophoneTheWindowSaysSoAndTheRestWorks) {

@@ -2,6 +2,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "data/escape.h"
 #include "data/fetch.h"
 #include "keys/key_pressed.h"
 #include "media/picture.h"
@@ -96,8 +97,10 @@ void Mywin::onKeyPress(wxKeyEvent& event) {
     } catch (const std::exception& e) {
         // One key's trouble must not end the program: say so and wait for the next key.
         const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr;
-        std::cerr << "Pindle: key " << (name.empty() ? std::to_string(keycode) : name) << ": "
-                  << (memory ? "out of memory" : e.what()) << std::endl;
+        std::cerr << "Pindle: "
+                  << escaped("key " + (name.empty() ? std::to_string(keycode) : name) + ": " +
+                             (memory ? "out of memory" : e.what()))
+                  << std::endl;
     }
 }
 

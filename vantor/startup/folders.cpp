@@ -12,16 +12,6 @@ namespace vantor {
 
 namespace {
 
-void makeParentFolder(const std::string& path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return;
-        throw std::runtime_error("cannot create " + path + ": Not a directory");
-    }
-    if (errno != ENOENT || (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST))
-        throw std::runtime_error(systemError("cannot create " + path));
-}
-
 // The folder itself, not what a link there points to.
 void checkPrivate(const std::string& folder) {
     struct stat st;
@@ -47,10 +37,7 @@ void checkPrivate(const std::string& folder) {
 
 void makeResourceFolder() {
     std::string folder = resourceFolder();
-    // Parents that are missing too (a fresh account may have no ~/.cache yet) get the same mode.
-    for (size_t slash = folder.find('/', 1); slash != std::string::npos;
-         slash = folder.find('/', slash + 1))
-        makeParentFolder(folder.substr(0, slash));
+    makeParentFolders(folder);
     struct stat st;
     if (::lstat(folder.c_str(), &st) != 0) {
         if (errno != ENOENT || ::mkdir(folder.c_str(), 0700) != 0)

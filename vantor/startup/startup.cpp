@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 
+#include "data/escape.h"
 #include "data/files.h"
 #include "data/key_tables.h"
 #include "data/layout.h"
@@ -38,7 +39,7 @@ void init() {
     openStandardDescriptors();
     o = std::make_unique<AudioOutput>(AudioOutput::chunkFrames, AudioOutput::Road::pipewireFirst,
                                       AudioOutput::usualChunkFrames);
-    if (!o->note().empty()) std::cerr << "Pindle: " << o->note() << std::endl;
+    if (!o->note().empty()) std::cerr << "Pindle: " << escaped(o->note()) << std::endl;
     last = Last{"", 0};
     imgs = {};
     handle2 = nullptr;
@@ -56,6 +57,10 @@ void main() {
     ToolkitSession toolkit;
     new Mywin(nullptr, "Pindle. By Quorvane.");
     wxTheApp->OnRun();
+}
+
+void reportFailure(const std::exception& e) {
+    std::cerr << "Pindle: " << escaped(e.what()) << '\n';
 }
 
 }  // namespace vantor
