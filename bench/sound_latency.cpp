@@ -21,8 +21,10 @@
 // The source is $SOUND_LATENCY_SOURCE (default nul.monitor) on the default server.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <pthread.h>
 #include <pulse/error.h>
 #include <pulse/simple.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -90,6 +92,12 @@ class Recorder {
 
   private:
     void run() {
+        // Real-time where the machine allows it, as the sound server's own threads are: the time
+        // a block waits for this thread to be scheduled is not the program's. The figures are
+        // taken as they come where it does not.
+        sched_param fifo{};
+        fifo.sched_priority = sched_get_priority_min(SCHED_FIFO);
+        pthread_setschedparam(pthread_self(), SCHED_FIFO, &fifo);
         int16_t block[blockFrames];
         while (!stop_) {
             int error = 0;
