@@ -87,11 +87,12 @@ void raiseNewThreads(const std::set<long>& before) {
     for (long id : threads()) {
         const auto tid = static_cast<pid_t>(id);
         if (before.count(id) || sched_getscheduler(tid) != SCHED_OTHER) continue;
-        if (sched_setscheduler(tid, SCHED_RR | SCHED_RESET_ON_FORK, &lowest) == 0 ||
+        const bool realTime =
+            sched_setscheduler(tid, SCHED_RR | SCHED_RESET_ON_FORK, &lowest) == 0 ||
             SDL_LinuxSetThreadPriorityAndPolicy(id, SDL_THREAD_PRIORITY_TIME_CRITICAL, SCHED_RR) ==
-                0)
-            continue;
-        SDL_LinuxSetThreadPriorityAndPolicy(id, SDL_THREAD_PRIORITY_TIME_CRITICAL, SCHED_OTHER);
+                0;
+        if (!realTime)
+            SDL_LinuxSetThreadPriorityAndPolicy(id, SDL_THREAD_PRIORITY_TIME_CRITICAL, SCHED_OTHER);
     }
 }
 
