@@ -26,8 +26,8 @@
 // - Inner100MB (a.ogg and 100 MB of zeros, deflated to 100 kB): a.ogg extracted, then "key a:
 //   cannot read zeros from a.dat in sounds.dat: larger than 64 MiB".
 // - PicturesTruncated: start-up fails: "cannot open imgs.dat: Not a zip archive".
-// - PictureNotAPicture: "key a: cannot decode the picture <res>/apple.jpg", and a's sound is not
-//   played; the next key served.
+// - PictureNotAPicture: "key a: cannot decode the picture <res>/apple.jpg"; a's sound still plays
+//   (it starts before the picture is shown); the next key served.
 // - PictureSliver (1x20000): shown at 1x960, no error.
 // - PictureStore5000 (26 pictures and 4,974 other entries): starts and works.
 // - A FIFO or /dev/zero as a data file: "cannot open imgs.dat: not a regular file" at once.
@@ -63,9 +63,10 @@ namespace pindle_test {
 namespace {
 
 enum class Outcome {
-    StartFails,  // one line, status 1, no window
-    KeyReports,  // "a" reports one line naming it, "b" is served
-    Served,      // "a" and "b" served, no error
+    StartFails,      // one line, status 1, no window
+    KeyReports,      // "a" reports one line naming it, "b" is served
+    PictureReports,  // as KeyReports, and a's sound is still served: it starts before the picture
+    Served,          // "a" and "b" served, no error
 };
 
 struct Damage {
@@ -307,7 +308,7 @@ std::vector<Damage> damages() {
         {"PictureNotAPicture", picturesChanged([](const fs::path& pictures) {
              appleIs(pictures, [](const fs::path& p) { writeText(p, "not a picture\n"); });
          }),
-         Outcome::KeyReports, "cannot decode the picture"},
+         Outcome::PictureReports, "cannot decode the picture"},
         {"PictureSliver", picturesChanged([](const fs::path& pictures) {
              appleIs(pictures, [](const fs::path& p) { makePicture(p, 1, 20000, kRed); });
          }),
@@ -399,15 +400,15 @@ std::vector<Damage> damages() {
         // Picture bombs: a few bytes declaring more than the toolkit can decode in good time,
         // or anything at all; some of them trip the toolkit's own checks.
         {"PictureGif65535", appleBytes(pindle_test::gifWithFrame(65535, 65535, 65535, 65535)),
-         Outcome::KeyReports, "declares 65535x65535 pixels"},
+         Outcome::PictureReports, "declares 65535x65535 pixels"},
         {"PictureBmpRle30000", appleBytes(pindle_test::bmpHeader(30000, 30000, true)),
-         Outcome::KeyReports, "declares 30000x30000 pixels"},
-        {"PictureBmpEmpty", appleBytes(pindle_test::bmpHeader(0, 0)), Outcome::KeyReports,
+         Outcome::PictureReports, "declares 30000x30000 pixels"},
+        {"PictureBmpEmpty", appleBytes(pindle_test::bmpHeader(0, 0)), Outcome::PictureReports,
          "declares a picture without pixels"},
-        {"PicturePng20000", appleBytes(pindle_test::pngHeader(20000, 20000)), Outcome::KeyReports,
-         "declares 20000x20000 pixels"},
-        {"PictureJpeg20000", appleBytes(pindle_test::jpegHeader(20000, 20000)), Outcome::KeyReports,
-         "declares 20000x20000 pixels"},
+        {"PicturePng20000", appleBytes(pindle_test::pngHeader(20000, 20000)),
+         Outcome::PictureReports, "declares 20000x20000 pixels"},
+        {"PictureJpeg20000", appleBytes(pindle_test::jpegHeader(20000, 20000)),
+         Outcome::PictureReports, "declares 20000x20000 pixels"},
         // libjpeg warns about the missing end, and shows what it has; its warning is not ours.
         {"PictureJpegCutShort",
          [](const fs::path& work) {
@@ -517,10 +518,11 @@ TEST_P(DamagedDataTest, EndsAsOurRulesSayAndWritesOnlyTheResourceFolder) {
         const Window w = app.waitForWindow();
         ASSERT_NE(w, 0u);
         pressKey("a");
-        if (d.outcome == Outcome::KeyReports) {
+        if (d.outcome == Outcome::KeyReports || d.outcome == Outcome::PictureReports) {
             EXPECT_TRUE(waitUntil([&] { return !errLines().empty(); }, 10s))
                 << "nothing reported for key a";
-        } else {
+        }
+        if (d.outcome != Outcome::KeyReports) {
             EXPECT_TRUE(app.waitForFile("a.ogg", fs::file_time_type::min(), 10s))
                 << "key a was not served; stderr: " << app.process().err();
         }
@@ -531,7 +533,7 @@ TEST_P(DamagedDataTest, EndsAsOurRulesSayAndWritesOnlyTheResourceFolder) {
             << "the next key was not served; stderr: " << app.process().err();
         EXPECT_EQ(readText(app.resourceFile("b.ogg")), readText(sharedData().letterTone));
         std::vector<std::string> err = errLines();
-        if (d.outcome == Outcome::KeyReports) {
+        if (d.outcome == Outcome::KeyReports || d.outcome == Outcome::PictureReports) {
             ASSERT_EQ(err.size(), 1u) << app.process().err();
             EXPECT_EQ(err[0].rfind("Pindle: key a: ", 0), 0u) << err[0];
             EXPECT_NE(err[0].find(d.mentions), std::string::npos) << err[0];

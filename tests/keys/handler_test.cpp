@@ -83,10 +83,15 @@ const Sequence sequences[] = {
       {.key = WXK_SHIFT, .sound = "shift.ogg", .last = {"", 0}, .picture = "apple"},
       a1}},
     // Failures: one line on stderr naming the key, and the next key is served as usual.
-    {"LetterWithoutPictureSpeaksNothing",
+    // The sound starts before the picture is looked for, so it is heard and remembered.
+    {"LetterWithoutPictureStillSpeaks",
      {a1,
-      {.key = 'D', .last = {"a", 1}, .picture = "apple", .err = "key d: no picture for dog"},
-      apple}},
+      {.key = 'D',
+       .sound = "d.ogg",
+       .last = {"d", 1},
+       .picture = "apple",
+       .err = "key d: no picture for dog"},
+      a1}},
     {"OtherKeyWithoutSoundForgetsTheLetter",
      {a1,
       {.key = WXK_TAB, .last = {"", 0}, .picture = "apple", .err = "key tab: cannot read tab.dat"},

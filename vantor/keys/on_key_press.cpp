@@ -1,5 +1,7 @@
 #include <array>
+#include <exception>
 #include <iostream>
+#include <new>
 #include <string_view>
 
 #include "data/escape.h"
@@ -40,6 +42,28 @@ std::string colourText(const wxColour& ck) {
     return ck.GetAsString(wxC2S_CSS_SYNTAX).ToStdString();
 }
 
+// A letter or digit's sound: the key itself, or for a letter pressed again, its word more
+// quietly; `last` says which, and changes only once the sound has started.
+void playFor(const std::string& x) {
+    if (last.first != x || last.second == 0) {
+        play(soundPath(x));
+        last = Last{x, 1};
+    } else if (isLetter(x)) {
+        play(soundPath(words.at(x)), 0.5);
+        last = Last{x, 0};
+    } else {
+        play(soundPath(x));
+        last = Last{x, 1};
+    }
+}
+
+// One key's trouble must not end the program: say so and wait for the next key.
+void report(const std::string& key, const std::exception& e) {
+    const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr;
+    std::cerr << "Pindle: " << escaped("key " + key + ": " + (memory ? "out of memory" : e.what()))
+              << std::endl;
+}
+
 }  // namespace
 
 void Mywin::onKeyPress(wxKeyEvent& event) {
@@ -73,6 +97,15 @@ void Mywin::onKeyPress(wxKeyEvent& event) {
         }
         name = x;
 
+        // The sound first: it is what a child waits for, and a picture's decoding or a repaint
+        // of the panel would hold up its start. The picture and the colour follow at once, and
+        // a sound that cannot be played does not keep them from the screen.
+        try {
+            playFor(x);
+        } catch (const std::exception& e) {
+            report(name, e);
+        }
+
         if (isDigit(x)) {
             const char* colourName = digitColours[static_cast<size_t>(x[0] - '0')];
             std::cout << colourName << '\n';
@@ -83,24 +116,8 @@ void Mywin::onKeyPress(wxKeyEvent& event) {
         }
 
         if (isLetter(x)) showPicture(*this, words.at(x));
-
-        if (last.first != x || last.second == 0) {
-            play(soundPath(x));
-            last = Last{x, 1};
-        } else if (isLetter(x)) {
-            play(soundPath(words.at(x)), 0.5);
-            last = Last{x, 0};
-        } else {
-            play(soundPath(x));
-            last = Last{x, 1};
-        }
     } catch (const std::exception& e) {
-        // One key's trouble must not end the program: say so and wait for the next key.
-        const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr;
-        std::cerr << "Pindle: "
-                  << escaped("key " + (name.empty() ? std::to_string(keycode) : name) + ": " +
-                             (memory ? "out of memory" : e.what()))
-                  << std::endl;
+        report(name.empty() ? std::to_string(keycode) : name, e);
     }
 }
 
