@@ -132,8 +132,13 @@ AudioOutput::AudioOutput(int frames, Road road, int usualFrames) {
         // SDL would turn SIGINT and SIGTERM into events that nobody reads here, and Pindle would
         // no longer stop on Ctrl+C or kill.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (road != Road::pipewireFirst || !openOnPipeWire(frames, failure))
+        if (road != Road::pipewireFirst || !openOnPipeWire(frames, failure)) {
+            const std::set<long> before = threads();
             reason = openDevice(usualFrames > 0 ? usualFrames : frames);
+            // A desktop's PulseAudio mixes in real time; SDL's thread that fills its stream must
+            // keep up in the same way, or a busy machine starves the stream.
+            if (reason.empty()) raiseNewThreads(before);
+        }
     }
     if (!reason.empty()) throw std::runtime_error("cannot open the audio output: " + reason);
     if (!failure.empty())

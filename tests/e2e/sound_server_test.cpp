@@ -116,12 +116,6 @@ TEST_P(SoundServerTest, PlaysThroughTheServer) {
         EXPECT_TRUE(
             waitUntil([&] { return (seen = pipewireClients()) == "protocol-native\n"; }, 10s))
             << "Pindle's clients of PipeWire came through: " << seen;
-        // The graph wants each quantum back within one cycle, busy machine or not: where real
-        // time may be had, the driver's threads that mix have it.
-        if (run(ProcessOptions{{"chrt", "-r", "1", "true"}}).status == 0) {
-            EXPECT_GE(threadsIn(app.process().pid(), SCHED_RR), 1)
-                << "no thread of Pindle's is real-time";
-        }
     } else {
         EXPECT_TRUE(waitUntil(
             [&] {
@@ -130,6 +124,12 @@ TEST_P(SoundServerTest, PlaysThroughTheServer) {
             },
             10s))
             << "no stream of Pindle's on the server: " << seen;
+    }
+    // Both servers want the stream filled in time, busy machine or not: where real time may be
+    // had, the threads that mix it have it.
+    if (run(ProcessOptions{{"chrt", "-r", "1", "true"}}).status == 0) {
+        EXPECT_GE(threadsIn(app.process().pid(), SCHED_RR), 1)
+            << "no thread of Pindle's is real-time";
     }
 
     const std::string err = app.process().err();
