@@ -2,13 +2,16 @@
 #pragma once
 
 #include <SDL_mixer.h>
+#include <sys/types.h>
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace vantor {
 
-// The default output device, open for as long as this object lives.
+// The default output device, open from the object's start to the end of the process: nothing
+// closes it, as closing waits for the sound server, for good when the server is stopped.
 class AudioOutput {
   public:
     // 256 sample frames is about 6 ms at 44.1 kHz: the mixer's buffer is the largest part of the
@@ -39,8 +42,21 @@ class AudioOutput {
     // Why the road asked for was not taken, when it failed; empty otherwise.
     const std::string& note() const { return note_; }
 
+    // Call before a stream starts. When the device was lost (SDL's device-removed event: the
+    // sound server died or restarted) it is opened again, on the road and with the sizes first
+    // asked for; until that succeeds the mixer plays on SDL's dummy driver, silently, and each
+    // call tries again. Returns one line to show when the loss is first noticed, else empty.
+    // Streams made before a reopening are to be released.
+    std::string reopenIfLost();
+
   private:
     std::string note_;
+    int frames_;
+    Road road_;
+    int usualFrames_;
+    bool standIn_ = false;  // on the dummy driver: the real device is gone
+    // PipeWire's socket as it was when the device opened, on SDL's PipeWire driver only
+    std::pair<dev_t, ino_t> socket_{};
 };
 
 struct MusicFree {
