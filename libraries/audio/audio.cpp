@@ -5,13 +5,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <stdexcept>
 #include <string_view>
-#include <utility>
+#include <tuple>
 
 #include "audio/quiet_stderr.h"
 
@@ -141,14 +142,14 @@ std::string openOutput(int frames, AudioOutput::Road road, int usualFrames, std:
 
 // Which socket the device reached its server through, where SDL cannot tell that the server is
 // gone: its PipeWire driver says nothing when PipeWire dies, and a PipeWire started again makes a
-// new socket in the old one's place. {0, 0} on any other driver.
-std::pair<dev_t, ino_t> serverSocket() {
+// new socket in the old one's place. Zeros on any other driver.
+std::tuple<dev_t, ino_t, time_t, long> serverSocket() {
     const char* driver = SDL_GetCurrentAudioDriver();
     struct stat st;
     if (!driver || std::string_view(driver) != "pipewire" ||
         ::stat(pipewireSocket().c_str(), &st) != 0)
-        return {0, 0};
-    return {st.st_dev, st.st_ino};
+        return {};
+    return {st.st_dev, st.st_ino, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
 }
 
 }  // namespace
@@ -205,6 +206,11 @@ void openStandIn(int frames) {
 std::string AudioOutput::reopenIfLost() {
     const bool open = Mix_QuerySpec(nullptr, nullptr, nullptr) != 0;
     if (!standIn_ && open && !outputRemoved() && serverSocket() == socket_) return "";
+    // A try that finds no server costs 50 to 100 ms (SDL probes each driver): a child mashing keys
+    // while the server is away pays it once a second, not at every key.
+    const auto now = std::chrono::steady_clock::now();
+    if (standIn_ && open && now - tried_ < std::chrono::seconds(1)) return "";
+    tried_ = now;
     const bool news = !standIn_;
     if (open) closeLostDevice();
     std::string failure;
@@ -216,8 +222,8 @@ std::string AudioOutput::reopenIfLost() {
     }
     socket_ = serverSocket();
     if (!news) return "";
-    return standIn_ ? "the sound output was lost (the sound server stopped or restarted); it is "
-                      "opened again before each sound until the server is back"
+    return standIn_ ? "the sound output was lost (the sound server stopped or restarted); sounds "
+                      "play again once it is back"
                     : "the sound output was lost (the sound server stopped or restarted) and is "
                       "open again";
 }

@@ -63,8 +63,15 @@ class SoundServerTest : public E2eTest, public ::testing::WithParamInterface<Roa
             server_->running())
             << "the sound server did not start: " << server_->err();
         if (GetParam().pipewire) {
-            ASSERT_EQ(pactl({"load-module", "module-null-sink", "sink_name=nul"}).status, 0);
-            ASSERT_EQ(pactl({"set-default-sink", "nul"}).status, 0);
+            // pipewire-pulse answers before the graph takes modules, and a new sink shows a
+            // moment after it was made, now and then on a busy machine.
+            RunResult done;
+            for (std::vector<std::string> step :
+                 {std::vector<std::string>{"load-module", "module-null-sink", "sink_name=nul"},
+                  std::vector<std::string>{"set-default-sink", "nul"}}) {
+                ASSERT_TRUE(waitUntil([&] { return (done = pactl(step)).status == 0; }, 10s))
+                    << step[0] << ": " << done.err;
+            }
         }
     }
     // To every process of the server: PipeWire's are a group.
