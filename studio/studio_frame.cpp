@@ -520,6 +520,9 @@ void StudioFrame::play() {
     try {
         if (stream_) stream_->stop();
         stream_.reset();
+        // A sound server that restarted took the device with it: this sound plays on the new one.
+        if (const std::string lost = output_ ? output_->reopenIfLost() : ""; !lost.empty())
+            fail(lost);
         stream_ = std::make_unique<vantor::Stream>(soundPath(session_->rows()[i]));
         stream_->start();
     } catch (const std::exception& e) {

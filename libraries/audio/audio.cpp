@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <stdexcept>
+#include <string_view>
+#include <tuple>
 
 #include "audio/quiet_stderr.h"
 
@@ -32,19 +35,22 @@ Mix_Music* started = nullptr;
 // The rate PipeWire's graph runs at unless configured otherwise.
 constexpr int pipewireRate = 48000;
 
-// PipeWire's socket, where its clients look for it: the desktop runs PipeWire.
+// Where PipeWire's clients look for its socket; empty where no full path can be made.
+std::string pipewireSocket() {
+    if (const char* remote = std::getenv("PIPEWIRE_REMOTE"); remote && remote[0] == '/')
+        return remote;
+    const char* remote = std::getenv("PIPEWIRE_REMOTE");
+    const char* dir = std::getenv("PIPEWIRE_RUNTIME_DIR");
+    if (!dir || !dir[0]) dir = std::getenv("XDG_RUNTIME_DIR");
+    if (!dir || dir[0] != '/') return "";
+    return std::string(dir) + "/" + (remote && remote[0] ? remote : "pipewire-0");
+}
+
+// PipeWire's socket is there: the desktop runs PipeWire.
 bool pipewireRuns() {
-    std::string socket;
-    if (const char* remote = std::getenv("PIPEWIRE_REMOTE"); remote && remote[0] == '/') {
-        socket = remote;
-    } else {
-        const char* dir = std::getenv("PIPEWIRE_RUNTIME_DIR");
-        if (!dir || !dir[0]) dir = std::getenv("XDG_RUNTIME_DIR");
-        if (!dir || dir[0] != '/') return false;
-        socket = std::string(dir) + "/" + (remote && remote[0] ? remote : "pipewire-0");
-    }
+    const std::string socket = pipewireSocket();
     struct stat st;
-    return ::stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+    return !socket.empty() && ::stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
 // The mixer on the audio subsystem, which is up: empty once it is open, else the reason.
@@ -123,33 +129,108 @@ bool openOnPipeWire(int frames, std::string& failure) {
     return false;
 }
 
+// The device on `road`: empty once it is open, else the reason; `failure` says why PipeWire's
+// own driver did not open, when it was there.
+std::string openOutput(int frames, AudioOutput::Road road, int usualFrames, std::string& failure) {
+    QuietStderr quiet;
+    // SDL would turn SIGINT and SIGTERM into events that nobody reads here, and Pindle would no
+    // longer stop on Ctrl+C or kill.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (road == AudioOutput::Road::pipewireFirst && openOnPipeWire(frames, failure)) return "";
+    const std::set<long> before = threads();
+    std::string reason = openDevice(usualFrames > 0 ? usualFrames : frames);
+    // A desktop's PulseAudio mixes in real time; SDL's thread that fills its stream must keep up
+    // in the same way, or a busy machine starves the stream.
+    if (reason.empty()) raiseNewThreads(before);
+    return reason;
+}
+
+// Which socket the device reached its server through, where SDL cannot tell that the server is
+// gone: its PipeWire driver says nothing when PipeWire dies, and a PipeWire started again makes a
+// new socket in the old one's place. Zeros on any other driver.
+std::tuple<dev_t, ino_t, time_t, long> serverSocket() {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    struct stat st;
+    if (!driver || std::string_view(driver) != "pipewire" ||
+        ::stat(pipewireSocket().c_str(), &st) != 0)
+        return {};
+    return {st.st_dev, st.st_ino, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+}
+
 }  // namespace
 
-AudioOutput::AudioOutput(int frames, Road road, int usualFrames) {
-    std::string failure, reason;
-    {
-        QuietStderr quiet;
-        // SDL would turn SIGINT and SIGTERM into events that nobody reads here, and Pindle would
-        // no longer stop on Ctrl+C or kill.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (road != Road::pipewireFirst || !openOnPipeWire(frames, failure)) {
-            const std::set<long> before = threads();
-            reason = openDevice(usualFrames > 0 ? usualFrames : frames);
-            // A desktop's PulseAudio mixes in real time; SDL's thread that fills its stream must
-            // keep up in the same way, or a busy machine starves the stream.
-            if (reason.empty()) raiseNewThreads(before);
-        }
-    }
+AudioOutput::AudioOutput(int frames, Road road, int usualFrames)
+    : frames_(frames), road_(road), usualFrames_(usualFrames) {
+    std::string failure;
+    const std::string reason = openOutput(frames, road, usualFrames, failure);
     if (!reason.empty()) throw std::runtime_error("cannot open the audio output: " + reason);
+    socket_ = serverSocket();
     if (!failure.empty())
         note_ = "PipeWire's own audio driver did not open (" + failure +
                 "); playing through SDL's usual driver instead";
 }
 
-AudioOutput::~AudioOutput() {
+// Nothing is closed: closing waits for the sound server, for good when it is stopped or hung, and
+// the end of the process releases the device anyway.
+AudioOutput::~AudioOutput() = default;
+
+namespace {
+
+// Whether SDL said that the output device is gone (its sound server died or restarted): the
+// device events are taken off SDL's queue, where nobody else reads them.
+bool outputRemoved() {
+    bool removed = false;
+    SDL_Event events[8];
+    int n;
+    while ((n = SDL_PeepEvents(events, 8, SDL_GETEVENT, SDL_AUDIODEVICEADDED,
+                               SDL_AUDIODEVICEREMOVED)) > 0) {
+        for (int i = 0; i < n; ++i)
+            removed |= events[i].type == SDL_AUDIODEVICEREMOVED && !events[i].adevice.iscapture;
+    }
+    return removed;
+}
+
+// Only for a device that is gone: closing one that is there waits for its server. SDL's audio is
+// shut down with it, as its driver's connection died with the server.
+void closeLostDevice() {
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// The mixer on SDL's dummy driver, which plays to nobody in real time: while the real device is
+// gone, streams start and end as usual, silently.
+void openStandIn(int frames) {
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    openDevice(frames);
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+}
+
+}  // namespace
+
+std::string AudioOutput::reopenIfLost() {
+    const bool open = Mix_QuerySpec(nullptr, nullptr, nullptr) != 0;
+    if (!standIn_ && open && !outputRemoved() && serverSocket() == socket_) return "";
+    // A try that finds no server costs 50 to 100 ms (SDL probes each driver): a child mashing keys
+    // while the server is away pays it once a second, not at every key.
+    const auto now = std::chrono::steady_clock::now();
+    if (standIn_ && open && now - tried_ < std::chrono::seconds(1)) return "";
+    tried_ = now;
+    const bool news = !standIn_;
+    if (open) closeLostDevice();
+    std::string failure;
+    const int usualFrames = usualFrames_ > 0 ? usualFrames_ : frames_;
+    standIn_ = !openOutput(frames_, road_, usualFrames_, failure).empty();
+    if (standIn_) {
+        QuietStderr quiet;
+        openStandIn(usualFrames);
+    }
+    socket_ = serverSocket();
+    if (!news) return "";
+    return standIn_ ? "the sound output was lost (the sound server stopped or restarted); sounds "
+                      "play again once it is back"
+                    : "the sound output was lost (the sound server stopped or restarted) and is "
+                      "open again";
 }
 
 Stream::Stream(const std::string& path) : music_(Mix_LoadMUS(path.c_str())), path_(path) {

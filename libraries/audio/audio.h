@@ -2,13 +2,17 @@
 #pragma once
 
 #include <SDL_mixer.h>
+#include <sys/types.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <tuple>
 
 namespace vantor {
 
-// The default output device, open for as long as this object lives.
+// The default output device, open from the object's start to the end of the process: nothing
+// closes it, as closing waits for the sound server, for good when the server is stopped.
 class AudioOutput {
   public:
     // 256 sample frames is about 6 ms at 44.1 kHz: the mixer's buffer is the largest part of the
@@ -39,8 +43,24 @@ class AudioOutput {
     // Why the road asked for was not taken, when it failed; empty otherwise.
     const std::string& note() const { return note_; }
 
+    // Call before a stream starts. When the device was lost (the sound server died or restarted:
+    // SDL's device-removed event, or on its PipeWire driver a new PipeWire socket) it is opened
+    // again, on the road and with the sizes first asked for; until that succeeds the mixer plays on
+    // SDL's dummy driver, silently, and a call at least a second after the last try tries again.
+    // Returns one line to show when the loss is first noticed, else empty. Streams made before a
+    // reopening are to be released.
+    std::string reopenIfLost();
+
   private:
     std::string note_;
+    int frames_;
+    Road road_;
+    int usualFrames_;
+    bool standIn_ = false;                         // on the dummy driver: the real device is gone
+    std::chrono::steady_clock::time_point tried_;  // the last try to open it again
+    // PipeWire's socket as it was when the device opened (device, inode, time of its last
+    // change: a new socket may take the old one's inode), on SDL's PipeWire driver only
+    std::tuple<dev_t, ino_t, time_t, long> socket_{};
 };
 
 struct MusicFree {

@@ -1,7 +1,8 @@
 // Pindle on a real sound server, started for each test in a runtime folder of its own, with no
 // audio driver chosen: on PipeWire it plays through PipeWire's own protocol, on PulseAudio through
 // PulseAudio's, and a PipeWire socket that nobody answers (left behind by a PipeWire that is gone)
-// costs one line on stderr, never the sound.
+// costs one line on stderr, never the sound. A server that restarts gets Pindle's sound back at
+// the next keys; one that hangs never holds up its end.
 #include <sched.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 
 #include "e2e/pindle_app.h"
+#include "support/keys.h"
 
 namespace pindle_test {
 namespace {
@@ -30,6 +32,17 @@ class SoundServerTest : public E2eTest, public ::testing::WithParamInterface<Roa
         E2eTest::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_EQ(::chmod(runtime_.str().c_str(), 0700), 0);
+        startServer();
+    }
+    void TearDown() override {
+        // A stopped server group takes SIGTERM only once it runs again.
+        if (!server_ || !GetParam().pipewire) return;
+        signalServer(SIGCONT);
+        signalServer(SIGTERM);
+    }
+
+    // The server of the road, in the runtime folder; fails the test when it does not come up.
+    void startServer() {
         if (GetParam().pipewire) {
             // WirePlumber, which links a stream to the sink, wants a session bus; the group is a
             // process group of its own, so that it ends as one.
@@ -50,12 +63,30 @@ class SoundServerTest : public E2eTest, public ::testing::WithParamInterface<Roa
             server_->running())
             << "the sound server did not start: " << server_->err();
         if (GetParam().pipewire) {
-            ASSERT_EQ(pactl({"load-module", "module-null-sink", "sink_name=nul"}).status, 0);
-            ASSERT_EQ(pactl({"set-default-sink", "nul"}).status, 0);
+            // pipewire-pulse answers before the graph takes modules, and a new sink shows a
+            // moment after it was made, now and then on a busy machine.
+            RunResult done;
+            for (std::vector<std::string> step :
+                 {std::vector<std::string>{"load-module", "module-null-sink", "sink_name=nul"},
+                  std::vector<std::string>{"set-default-sink", "nul"}}) {
+                ASSERT_TRUE(waitUntil([&] { return (done = pactl(step)).status == 0; }, 10s))
+                    << step[0] << ": " << done.err;
+            }
         }
     }
-    void TearDown() override {
-        if (server_ && GetParam().pipewire) ::kill(-server_->pid(), SIGTERM);
+    // To every process of the server: PipeWire's are a group.
+    void signalServer(int sig) {
+        if (GetParam().pipewire)
+            ::kill(-server_->pid(), sig);
+        else
+            server_->signal(sig);
+    }
+    // Pindle's stream is on the server running now: on PipeWire's road a client of its own
+    // protocol, on PulseAudio a sink input.
+    bool pindleOnServer(std::string& seen) const {
+        if (GetParam().pipewire) return (seen = pipewireClients()) == "protocol-native\n";
+        seen = pactl({"list", "sink-inputs"}).out;
+        return seen.find("application.process.binary = \"Pindle\"") != std::string::npos;
     }
 
     Env env() const {
@@ -112,19 +143,9 @@ TEST_P(SoundServerTest, PlaysThroughTheServer) {
 
     // SDL keeps its stream to the server open from the start.
     std::string seen;
-    if (GetParam().pipewire) {
-        EXPECT_TRUE(
-            waitUntil([&] { return (seen = pipewireClients()) == "protocol-native\n"; }, 10s))
-            << "Pindle's clients of PipeWire came through: " << seen;
-    } else {
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                seen = pactl({"list", "sink-inputs"}).out;
-                return seen.find("application.process.binary = \"Pindle\"") != std::string::npos;
-            },
-            10s))
-            << "no stream of Pindle's on the server: " << seen;
-    }
+    EXPECT_TRUE(waitUntil([&] { return pindleOnServer(seen); }, 10s))
+        << "no stream of Pindle's on the server (on PipeWire, its clients came through: " << seen
+        << ")";
     // Both servers want the stream filled in time, busy machine or not: where real time may be
     // had, the threads that mix it have it.
     if (run(ProcessOptions{{"chrt", "-r", "1", "true"}}).status == 0) {
@@ -146,6 +167,76 @@ INSTANTIATE_TEST_SUITE_P(Roads, SoundServerTest,
                                            Road{"PulseAudio", false, false, ""},
                                            Road{"StalePipeWireSocket", false, true,
                                                 "PipeWire's own audio driver did not open"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The same roads, with the server failing under a running Pindle.
+class ServerFaultTest : public SoundServerTest {
+  protected:
+    void SetUp() override {
+        SoundServerTest::SetUp();
+        if (HasFatalFailure()) return;
+        work_.withSharedData();
+        Env env = this->env();
+        env["SDL_AUDIODRIVER"] = std::nullopt;
+        app_ = std::make_unique<PindleApp>(work_.path(), env);
+        ASSERT_NE(app_->waitForWindow(), 0u);
+        std::string seen;
+        ASSERT_TRUE(waitUntil([&] { return pindleOnServer(seen); }, 10s)) << seen;
+    }
+
+    WorkDir work_;
+    std::unique_ptr<PindleApp> app_;
+};
+
+// The desktop's sound service restarts: the key after it plays on the new server, and the
+// parent reads one line about it. A key while there is no server still shows its picture and
+// writes its files.
+TEST_P(ServerFaultTest, TheSoundComesBackAfterARestart) {
+    signalServer(SIGKILL);
+    ASSERT_TRUE(server_->wait(10s));
+    pressKey("b");
+    EXPECT_TRUE(app_->waitForFile("b.ogg")) << "stderr: " << app_->process().err();
+    EXPECT_TRUE(app_->waitForFile("butterfly.jpg")) << "stderr: " << app_->process().err();
+
+    startServer();
+    std::string seen;
+    ASSERT_FALSE(pindleOnServer(seen)) << "a stream of Pindle's on the new server before a key";
+    int keys = 0;
+    for (const char* key : {"a", "c", "d"}) {
+        pressKey(key);
+        ++keys;
+        if (waitUntil([&] { return pindleOnServer(seen); }, 3s)) break;
+    }
+    EXPECT_TRUE(pindleOnServer(seen))
+        << "no stream of Pindle's on the new server after " << keys << " keys: " << seen;
+    std::cout << "[ measured ] on the new server after " << keys << " key(s)\n";
+
+    ASSERT_TRUE(app_->process().running());
+    const std::string err = app_->process().err();
+    EXPECT_EQ(lines(err).size(), 1u) << err;
+    EXPECT_NE(err.find("Pindle: the sound output was lost"), std::string::npos) << err;
+}
+
+// A hung server (stopped): Escape still ends Pindle at once, with status 0; nothing on the way
+// out waits for the server.
+TEST_P(ServerFaultTest, EscapeDoesNotWaitForAStoppedServer) {
+    pressKey("a");
+    ASSERT_TRUE(app_->waitForFile("a.ogg")) << "stderr: " << app_->process().err();
+    signalServer(SIGSTOP);
+    const auto pressed = std::chrono::steady_clock::now();
+    pressKey("Escape");
+    const std::optional<int> status = app_->waitForExit(1s);
+    std::cout << "[ measured ] ended " << msSince(pressed) << " ms after Escape\n";
+    ASSERT_TRUE(status) << "still running " << hangBound(1s).count()
+                        << " ms after Escape, with the server stopped";
+    EXPECT_EQ(*status, 0) << describeStatus(*status) << "; stderr: " << app_->process().err();
+    EXPECT_EQ(app_->process().err(), "");
+    signalServer(SIGCONT);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ServerFaultTest,
+                         ::testing::Values(Road{"PipeWire", true, false, ""},
+                                           Road{"PulseAudio", false, false, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "e2e/pindle_app.h"
 #include "e2e/screen.h"
 #include "support/keys.h"
+#include "support/own_screen.h"
 
 namespace pindle_test {
 namespace {
@@ -123,6 +124,26 @@ TEST_F(WindowTest, TabAndReturnReachTheKeyHandler) {
     pressKey("a");
     EXPECT_TRUE(app->waitForFile("a.ogg")) << "stderr: " << app->process().err();
     EXPECT_TRUE(app->process().running());
+}
+
+// The X server dies under Pindle (the desktop's session crashed): one line that says so, and the
+// status of a failure, without waiting for anything else (nothing is closed on the way out).
+TEST_F(E2eTest, ALostDisplayEndsItWithOneLineAndStatusOne) {
+    OwnScreen screen(1024, 768);
+    WorkDir work;
+    work.withSharedData();
+    PindleApp app(work.path(), {{"DISPLAY", screen.display()}});
+    {
+        ScopedEnv display("DISPLAY", screen.display().c_str());
+        ASSERT_NE(app.waitForWindow(), 0u);
+    }
+    screen.killServer();
+    const std::optional<int> status = app.waitForExit(5s);
+    ASSERT_TRUE(status) << "still running " << hangBound(5s).count() << " ms after the display";
+    EXPECT_EQ(*status, 1) << describeStatus(*status);
+    const std::string err = app.process().err();
+    ASSERT_EQ(lines(err).size(), 1u) << err;
+    EXPECT_EQ(err.rfind("Pindle: the display is gone", 0), 0u) << err;
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ class OwnScreen {
 
     // ":N", for DISPLAY.
     const std::string& display() const { return display_; }
+    // Kills the X server at once, as a crash would: its clients lose their connection.
+    void killServer() { server_->kill(); }
 
   private:
     std::unique_ptr<Process> server_;

@@ -1,7 +1,9 @@
 #include "media/play.h"
 
+#include <iostream>
 #include <stdexcept>
 
+#include "data/escape.h"
 #include "data/fetch.h"
 #include "data/files.h"
 #include "startup/folders.h"
@@ -15,6 +17,10 @@ namespace {
 // from the file.
 Stream& startInstead(const std::string& path, const std::string* bytes, double v) {
     if (handle2) handle2->stop();
+    // A sound server that restarted took the device with it: it is opened again here, so the
+    // key plays on the new one, and the parent reads about it once.
+    if (const std::string lost = o ? o->reopenIfLost() : ""; !lost.empty())
+        std::cerr << "Pindle: " << escaped(lost) << std::endl;
     handle2 = bytes ? std::make_unique<Stream>(path, *bytes) : std::make_unique<Stream>(path);
     handle2->setVolume(v);
     handle2->start();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "images/image_handlers.h"
+#include "startup/display_lost.h"
 
 namespace vantor {
 
@@ -42,6 +43,7 @@ ToolkitSession::ToolkitSession() {
                                      ? std::string("cannot open the display ") + display
                                      : std::string("cannot open the display: DISPLAY is not set"));
     }
+    endWhenTheDisplayIsLost();
     // Whatever the toolkit still wants to report goes to the error output, never to a dialog in
     // front of a child. The toolkit owns the new target; the old one is ours.
     std::unique_ptr<wxLog>(wxLog::SetActiveTarget(new wxLogStderr));
