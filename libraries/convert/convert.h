@@ -23,8 +23,12 @@ class Decoder;
 class Rejected : public std::runtime_error {
   public:
     enum Kind { Unreadable, Silent, TooLong, TooLarge };
-    Rejected(Kind kind, const std::string& reason) : std::runtime_error(reason), kind(kind) {}
+    Rejected(Kind kind, const std::string& reason, bool tryAgain = false)
+        : std::runtime_error(reason), kind(kind), tryAgain(tryAgain) {}
     Kind kind;
+    // Not the file's fault: its decoder was stopped from outside (the OOM killer) or did not end
+    // in time on a busy machine. The file is tried again next time, not remembered as refused.
+    bool tryAgain;
 };
 
 // What one file may be before it is read at all.

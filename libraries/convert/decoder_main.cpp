@@ -18,6 +18,7 @@
 
 #include "convert/decoder_process.h"
 #include "convert/decoders.h"
+#include "convert/sandbox.h"
 
 namespace {
 
@@ -101,7 +102,19 @@ void onCpuLimit(int) { ::_exit(OutOfTime); }
 
 }  // namespace
 
+#ifdef PINDLE_SANITIZED
+// LeakSanitizer's check at exit stops the threads with ptrace from a new process, which the
+// sandbox refuses; and what it would say goes to /dev/null here anyway.
+extern "C" int __lsan_is_turned_off() { return 1; }
+#endif
+
 int main() {
+    // Before the first byte of a parent's file is read.
+    try {
+        enterDecoderSandbox();
+    } catch (const std::exception&) {
+        return Unsandboxed;
+    }
     ::signal(SIGXCPU, onCpuLimit);
     // One arena: each further one reserves 64 MiB of the address space the limit allows.
     ::mallopt(M_ARENA_MAX, 1);

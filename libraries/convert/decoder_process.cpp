@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,20 +29,40 @@ constexpr size_t maxAnswerBytes = vantor::limits::entryBytes;
 
 std::string errorText() { return std::strerror(errno); }
 
-// Installed in the libexec folder beside the programs' bin; in a build tree, where CMake made it.
+bool isFolder(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Only relative to the running program, never a path compiled in: installed, the libexec folder
+// beside its bin folder; in a build tree, where CMake made it under the tree's top. A build tree is
+// recognised by CMake's marks in every folder from the program's up to the top
+// (CMakeFiles/, and CMakeCache.txt at the top), so the search never leaves it.
 std::string findDecoder() {
     char self[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n > 0) {
-        std::string dir(self, size_t(n));
+    if (n <= 0) throw std::runtime_error("cannot find this program's own folder: " + errorText());
+    std::string dir(self, size_t(n));
+    dir.resize(dir.rfind('/'));
+    // /proc/self/exe has no links left in it: "bin/.." is the bin folder's parent.
+    std::string parent = dir, relative = PINDLE_DECODER_FROM_BIN;
+    for (; relative.starts_with("../") && parent.rfind('/') != std::string::npos;
+         relative.erase(0, 3))
+        parent.resize(parent.rfind('/'));
+    const std::string installed = parent + "/" + relative;
+    if (::access(installed.c_str(), X_OK) == 0) return installed;
+    for (int up = 0; up < 8 && !dir.empty() && isFolder(dir + "/CMakeFiles"); ++up) {
+        if (::access((dir + "/CMakeCache.txt").c_str(), F_OK) == 0) {
+            const std::string built = dir + "/" PINDLE_DECODER_IN_BUILD;
+            if (::access(built.c_str(), X_OK) == 0) return built;
+            break;
+        }
         dir.resize(dir.rfind('/'));
-        const std::string installed = dir + "/../" PINDLE_LIBEXECDIR "/pindle/pindle-decode";
-        if (::access(installed.c_str(), X_OK) == 0) return installed;
     }
-    if (::access(PINDLE_DECODER_BUILT, X_OK) == 0) return PINDLE_DECODER_BUILT;
     throw std::runtime_error(
-        "cannot find pindle-decode, the helper that decodes sounds and pictures: install Pindle "
-        "again");
+        "cannot find pindle-decode, the helper that decodes sounds and "
+        "pictures, at " +
+        installed + ": install Pindle again");
 }
 
 const std::string& decoderProgram() {
@@ -211,13 +232,32 @@ std::string Decoder::run(const std::string& mode, const std::string& arg, std::s
     // It ended on this file, or is stuck on it.
     const bool late = Clock::now() >= deadline;
     const auto [how, peak] = end(true);
-    if (late) outOfTime();
+    // Ended from outside (the OOM killer, a user's kill) or stuck on a busy machine: nothing says
+    // the file is at fault, so it is tried again next time.
+    if (late)
+        throw Rejected(Rejected::Unreadable,
+                       "decoding it did not end within " +
+                           std::to_string(std::chrono::seconds(wallLimit).count()) + " seconds",
+                       true);
     if (WIFEXITED(how)) {
         if (WEXITSTATUS(how) == OutOfMemory) outOfMemory();
         if (WEXITSTATUS(how) == OutOfTime) outOfTime();
         if (WEXITSTATUS(how) == 127) throw std::runtime_error("cannot start " + decoderProgram());
-    } else if (WTERMSIG(how) == SIGXCPU) {
-        outOfTime();
+        if (WEXITSTATUS(how) == Unsandboxed)
+            throw std::runtime_error(decoderProgram() +
+                                     " cannot shut itself in (this system refuses its seccomp "
+                                     "filter), so it decodes nothing");
+    } else {
+        const int sig = WTERMSIG(how);
+        if (sig == SIGXCPU) outOfTime();
+        // What a decoder does to itself: a crash, an abort, a call the sandbox ends, a file
+        // written past its limit. Any other signal came from outside.
+        const bool own = sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL ||
+                         sig == SIGABRT || sig == SIGSYS || sig == SIGTRAP || sig == SIGXFSZ;
+        if (!own)
+            throw Rejected(
+                Rejected::Unreadable,
+                "its decoder was stopped from outside (signal " + std::to_string(sig) + ")", true);
     }
     // A decoder that aborts when an allocation fails (glib's) dies at the memory limit.
     if (peak > long(decodeMemoryBytes) / 2) outOfMemory();

@@ -21,8 +21,15 @@ inline constexpr int decodeCpuSeconds = 10;
 
 // How the helper answers one file ("STATUS LENGTH\n" then LENGTH bytes), and how it ends when it
 // cannot: its answer is the result, the Rejected kind and reason ("2\nit is silent"), or its own
-// failure. Any other end (a signal, a crash) is a decoder's fault.
-enum DecoderExit { Decoded = 0, Failed = 1, Refused = 2, OutOfMemory = 3, OutOfTime = 4 };
+// failure; Unsandboxed when it cannot shut itself in (sandbox.h), before it reads anything.
+enum DecoderExit {
+    Decoded = 0,
+    Failed = 1,
+    Refused = 2,
+    OutOfMemory = 3,
+    OutOfTime = 4,
+    Unsandboxed = 5
+};
 
 // One running pindle-decode, started at the first file and kept for the next ones: starting
 // libvips costs a tenth of a second, a thumbnail far less. A file that kills it costs only itself;

@@ -29,7 +29,7 @@ namespace {
 using vantor::inFolder;
 
 // Part of every state: a new pindle-pack may pack differently, so it builds again.
-constexpr const char* stateVersion = "pindle-pack build 1";
+constexpr const char* stateVersion = "pindle-pack build 2";
 
 // Which sounds.dat and imgs.dat this build made, by content (a copy of the data folder, restored
 // from a backup, is still the build's): a data file is replaced only when it is one of them.
@@ -311,8 +311,9 @@ std::string buildDataFolder(const std::string& defaults, const std::string& data
               " picture" + (defaultPicturesUsed == 1 ? "" : "s") + " from the default set\n";
     vantor::replaceFileAt(cache.fd.get(), reportFile, inFolder(cache.path, reportFile), report,
                           true);
+    // A file to try again makes a state no later build matches.
     vantor::replaceFileAt(cache.fd.get(), stateFile, inFolder(cache.path, stateFile),
-                          inputs + outputs(), true);
+                          inputs + outputs() + (mine.tryAgain ? "to try again\n" : ""), true);
     step(1, "done");
     return report;
 }

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -19,6 +20,7 @@
 #include "data/key_tables.h"
 #include "data/layout.h"
 #include "pack/pack.h"
+#include "pack/refusals.h"
 #include "pack/source_folder.h"
 
 namespace pindle_pack {
@@ -115,6 +117,7 @@ std::string letterOfWord(const std::string& word) {
 }
 
 std::string fixFor(const pindle_convert::Rejected& r, OwnKind kind) {
+    if (r.tryAgain) return "it is tried again next time";
     switch (r.kind) {
         case pindle_convert::Rejected::Silent:
             return "record it again, closer to the microphone";
@@ -176,6 +179,8 @@ class Converter {
         } else {
             key += ".jpg";
         }
+        const std::string refused = refusalName(key);
+        if (auto r = refusals_.find(key); r != refusals_.end()) throw r->second;
         if (cache_) {
             try {
                 if (std::optional<std::string> cached = vantor::readOwnFileAt(
@@ -186,13 +191,31 @@ class Converter {
             } catch (const vantor::ReadError&) {
                 // unreadable: convert it again, and the new file takes its place
             }
+            if (std::optional<pindle_convert::Rejected> r = recalledRefusal(*cache_, refused)) {
+                result_.cacheFilesUsed.push_back(refused);
+                refusals_.emplace(key, *r);
+                throw *r;
+            }
         }
         Converted converted;
-        if (kind == OwnKind::Sound) {
-            converted.bytes = pindle_convert::convertSound(bytes, target_, &decoder_).ogg;
-        } else {
-            pindle_convert::Picture picture = pindle_convert::convertPicture(bytes, &decoder_);
-            converted = {std::move(picture.jpeg), std::move(picture.warning)};
+        try {
+            if (kind == OwnKind::Sound) {
+                converted.bytes = pindle_convert::convertSound(bytes, target_, &decoder_).ogg;
+            } else {
+                pindle_convert::Picture picture = pindle_convert::convertPicture(bytes, &decoder_);
+                converted = {std::move(picture.jpeg), std::move(picture.warning)};
+            }
+        } catch (const pindle_convert::Rejected& r) {
+            if (r.tryAgain) {
+                result_.tryAgain = true;
+                throw;
+            }
+            refusals_.emplace(key, r);
+            if (cache_) {
+                rememberRefusal(*cache_, refused, r);
+                result_.cacheFilesUsed.push_back(refused);
+            }
+            throw;
         }
         // A small picture is quick to convert and is not kept, so its warning comes every time.
         if (cache_ && converted.warning.empty()) {
@@ -211,6 +234,8 @@ class Converter {
     double target_ = 0;
     // Started at the first file that is not in the cache, kept for the others.
     pindle_convert::Decoder decoder_;
+    // By conversion key: the same content under another name is not decoded again.
+    std::map<std::string, pindle_convert::Rejected> refusals_;
 };
 
 void addFolder(const std::string& folder, std::optional<OwnKind> only, Converter& converter,
@@ -296,8 +321,12 @@ Naming nameOwnFile(const std::string& fileName, OwnKind kind) {
                               "; the README lists the names"};
 }
 
-bool isConvertedName(const std::string& fileName) {
-    // 64 hex digits, "-v", the version digits, then "-<level>.ogg" or ".jpg".
+bool isConvertedName(const std::string& name) {
+    // 64 hex digits, "-v", the version digits, then "-<level>.ogg" or ".jpg"; ".refused" after it
+    // for a refusal's record.
+    const std::string fileName = name.ends_with(refusalSuffix)
+                                     ? name.substr(0, name.size() - std::strlen(refusalSuffix))
+                                     : name;
     if (fileName.size() < 68 || fileName.compare(64, 2, "-v") != 0) return false;
     for (size_t i = 0; i < 64; ++i)
         if (!std::isxdigit(static_cast<unsigned char>(fileName[i]))) return false;
@@ -358,6 +387,7 @@ OwnResult convertOwn(const std::string& own, bool flat, const ConvertCache* cach
             for (std::string& line : part.lines) result.lines.push_back("  " + line);
         }
         result.ignored += part.ignored;
+        result.tryAgain = result.tryAgain || part.tryAgain;
         result.sounds.merge(part.sounds);
         result.pictures.merge(part.pictures);
     }

@@ -34,8 +34,8 @@ struct ConvertCache {
     std::string path;  // for messages
 };
 
-// Whether `fileName` is one the conversion cache makes ("<sha256>-v2-<level>.ogg", "…-v2.jpg"):
-// the build's clean-up removes nothing else.
+// Whether `fileName` is one the conversion cache makes ("<sha256>-v2-<level>.ogg", "…-v2.jpg", and
+// a refusal's record "…-v2.jpg.refused"): the build's clean-up removes nothing else.
 bool isConvertedName(const std::string& fileName);
 
 struct OwnResult {
@@ -44,6 +44,9 @@ struct OwnResult {
     std::vector<std::string> lines;  // one per file: what it is used as, or why it is ignored
     size_t ignored = 0;
     std::vector<std::string> cacheFilesUsed;  // names inside the cache folder
+    // A file was refused for no fault of its own (Rejected::tryAgain): the next build, even with
+    // nothing changed, converts it again.
+    bool tryAgain = false;
 };
 
 // Reads `own`'s sounds/ and pictures/ (a missing one is empty), or, with `flat`, every file of

@@ -114,6 +114,51 @@ TEST(Install, StagedUnderDestdirNamesTheFinalPlaces) {
         "/opt/pindle/" BINDIR "/pindle-studio");
 }
 
+// An installed tool finds its decoder helper only relative to itself: the build tree's path is not
+// in its data, and with the helper gone it says so in one line and builds nothing.
+TEST(Install, ToolsFindTheirHelperOnlyBesideThemselves) {
+    pindle_test::TempDir dir("pindle-install");
+    const std::string prefix = (dir / "prefix").string();
+    const Installed installed = install(prefix, "");
+    ASSERT_EQ(installed.result.status, 0) << installed.result.err;
+    const fs::path helper = installed.root / LIBEXECDIR / "pindle/pindle-decode";
+    ASSERT_TRUE(executable(helper));
+    for (const char* tool : {"pindle-pack", "pindle-studio"}) {
+        const fs::path rodata = dir / (std::string(tool) + ".rodata");
+        pindle_test::runChecked({"objcopy", "-O", "binary", "--only-section=.rodata",
+                                 (installed.root / BINDIR / tool).string(), rodata.string()});
+        EXPECT_EQ(readText(rodata).find(PINDLE_BUILD_DIR "/libraries/convert"), std::string::npos)
+            << tool << " holds the build tree's helper";
+    }
+
+    // A default set of one sound and one picture, and a parent's photo to convert.
+    for (const char* folder : {"defaults/sounds", "defaults/pictures", "data/own/pictures"})
+        fs::create_directories(dir / folder);
+    pindle_test::runChecked({"sox", "-n", "-r", "22050", "-c", "1", "-b", "16",
+                             (dir / "defaults/sounds/a.ogg").string(), "synth", "0.5", "sine",
+                             "440"});
+    for (const char* picture : {"defaults/pictures/apple.jpg", "data/own/pictures/dog.jpg"})
+        pindle_test::runChecked(
+            {"convert", "-size", "600x400", "xc:orange", (dir / picture).string()});
+    const std::vector<std::string> build{(installed.root / BINDIR / "pindle-pack").string(),
+                                         "build", (dir / "defaults").string(),
+                                         (dir / "data").string()};
+    const pindle_test::RunResult works = pindle_test::run({build}, std::chrono::seconds(60));
+    EXPECT_EQ(works.status, 0) << works.err;
+    EXPECT_NE(works.out.find("dog.jpg: the picture for d (dog)"), std::string::npos) << works.out;
+
+    fs::remove(helper);
+    // A new photo, so that the build has one to convert.
+    pindle_test::runChecked(
+        {"convert", "-size", "600x400", "xc:purple", (dir / "data/own/pictures/dog.jpg").string()});
+    const pindle_test::RunResult missing = pindle_test::run({build}, std::chrono::seconds(60));
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err,
+              "pindle-pack: cannot find pindle-decode, the helper that decodes "
+              "sounds and pictures, at " +
+                  helper.string() + ": install Pindle again\n");
+}
+
 // The launcher of an installed Pindle, as the menu runs it: the user's data folder made from the
 // installed defaults with own/ laid over, Pindle started in it; a failure shown on the screen.
 class Launcher : public ::testing::Test {

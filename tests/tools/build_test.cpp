@@ -408,7 +408,8 @@ TEST_F(Build, DecoderBombsCostLittle) {
 }
 
 // An SVG of 1.5 kB that blurs the whole picture 100,000 times: minutes of CPU time, little memory.
-// The helper's CPU-time limit ends it, and the build goes on.
+// The helper's CPU-time limit ends it, and the build goes on. On a machine so busy that the helper
+// gets less than a quarter of a core, the wall-clock bound ends it first.
 TEST_F(Build, ADecoderThatRunsOnIsStoppedByItsTimeLimit) {
     std::string svg =
         "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
@@ -426,9 +427,83 @@ TEST_F(Build, ADecoderThatRunsOnIsStoppedByItsTimeLimit) {
     const RunResult r =
         run(ProcessOptions{{PINDLE_PACK_BIN, "build", dir / "defaults", dir / "data"}}, 120s);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(hasLine(r.out, "cow.svg: ignored, decoding it takes longer than 10 seconds"))
-        << r.out;
     EXPECT_TRUE(hasLine(r.out, "a.wav: the letter a")) << r.out;
+    // The CPU limit is the file's doing, and remembered; the wall-clock bound is not.
+    const bool cpu = hasLine(r.out, "cow.svg: ignored, decoding it takes longer than 10 seconds");
+    const bool wall = hasLine(r.out,
+                              "cow.svg: ignored, decoding it did not end within 40 seconds; "
+                              "it is tried again next time");
+    EXPECT_TRUE(cpu || wall) << r.out;
+    size_t records = 0;
+    for (const std::string& name : listFolder(data("cache/own")))
+        records += name.ends_with(".jpg.refused");
+    EXPECT_EQ(records, cpu ? 1u : 0u);
+}
+
+// How many files the helpers decoded in one build: each asks for its resource use once, when the
+// file's bytes are in.
+struct Counted {
+    RunResult result;
+    size_t decodes = 0;
+};
+Counted countingDecodes(const std::vector<std::string>& args, const std::string& log) {
+    std::vector<std::string> argv{"strace",          "-f",           "-qq", "-o", log, "-e",
+                                  "trace=getrusage", PINDLE_PACK_BIN};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Counted c{run(ProcessOptions{argv}, 120s)};
+    for (const std::string& line : lines(vantor::readFile(log)))
+        c.decodes += line.find("getrusage(RUSAGE_SELF") != std::string::npos;
+    return c;
+}
+
+// One file under three spellings of its name, refused for what it is: decoded once, and not again
+// by the next build.
+TEST_F(Build, ARefusedFileIsDecodedOnceWhateverItsName) {
+    const char* spellings[] = {"cow.svg", "cow.SVG", "cow.Svg"};
+    for (const char* name : spellings)
+        pindle_test::writeText(pictures(name), "<svg xmlns='http://www.w3.org/2000/svg'><rect");
+    const std::vector<std::string> args{"build", dir / "defaults", dir / "data"};
+    const Counted first = countingDecodes(args, dir / "make/first.log");
+    ASSERT_EQ(first.result.status, 0) << first.result.err;
+    for (const char* name : spellings)
+        EXPECT_TRUE(hasLine(first.result.out, std::string(name) + ": ignored, "))
+            << first.result.out;
+    EXPECT_EQ(first.decodes, 1u);
+
+    // Something else changed: the next build converts that, and knows the drawing.
+    runChecked({"convert", "-size", "600x400", "xc:orange", pictures("dog.png")});
+    const Counted next = countingDecodes(args, dir / "make/next.log");
+    ASSERT_EQ(next.result.status, 0) << next.result.err;
+    EXPECT_TRUE(hasLine(next.result.out, "cow.Svg: ignored, ")) << next.result.out;
+    EXPECT_TRUE(hasLine(next.result.out, "dog.png: the picture for d (dog)")) << next.result.out;
+    EXPECT_EQ(next.decodes, 1u);
+}
+
+// The helper killed from outside while it decodes a photo (as the OOM killer does): this build
+// goes on without the photo, and the next one, with nothing changed, takes it.
+TEST_F(Build, AHelperKilledFromOutsideIsNotTheFilesFault) {
+    runChecked({"convert", "-size", "1200x900", "gradient:orange-purple", pictures("apple.jpg")});
+    // The helper asks for its resource use once a file's bytes are in, just before it decodes
+    // them; nothing else in the build does.
+    const RunResult killed = run({{"strace", "-f", "-qq", "-o", "/dev/null", "-e",
+                                   "trace=getrusage", "-e", "inject=getrusage:signal=KILL:when=1",
+                                   PINDLE_PACK_BIN, "build", dir / "defaults", dir / "data"}},
+                                 60s);
+    ASSERT_EQ(killed.status, 0) << killed.err;
+    EXPECT_TRUE(hasLine(killed.out,
+                        "apple.jpg: ignored, its decoder was stopped from outside (signal 9); it "
+                        "is tried again next time"))
+        << killed.out;
+    EXPECT_EQ(picturesOf(data("imgs.dat")).at("apple"),
+              vantor::readFile(dir / "defaults/pictures/apple.jpg"));
+
+    const RunResult next = build();
+    ASSERT_EQ(next.status, 0) << next.err;
+    EXPECT_TRUE(hasLine(next.out, "apple.jpg: the picture for a (apple)")) << next.out;
+    EXPECT_NE(picturesOf(data("imgs.dat")).at("apple"),
+              vantor::readFile(dir / "defaults/pictures/apple.jpg"));
+    // And then it is remembered as converted: nothing to do.
+    EXPECT_EQ(build().out, next.out);
 }
 
 // A sounds.dat a parent put into the data folder themselves is theirs: it is not replaced.
