@@ -165,6 +165,7 @@ TEST(ShrunkJpeg, DecodesAtTheSmallestFractionThatStillCoversTheShownSize) {
         {50, 25, 100, 0, 0},           // enlarged: whole
     };
     for (const Row& r : rows) {
+        auto shown = [&r](int W, int H) { return vantor::shownSize(W, H, {r.box, r.box}); };
         const std::string bytes = encode({r.W, r.H, wxColour(90, 200, 40), wxBITMAP_TYPE_JPEG});
         const std::optional<wxImage> img = vantor::decodeShrunkJpeg(bytes, shown);
         if (r.decodedW == 0) {
