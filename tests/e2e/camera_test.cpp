@@ -58,7 +58,9 @@ TEST_P(CameraPhotosTest, EscapeAfterMashingEndsPindleAtOnce) {
     EXPECT_EQ(*status, 0) << describeStatus(*status);
     EXPECT_EQ(app.process().err(), "");
     // At 8 a second the keys before Escape were answered; typed at once, they may all be behind it.
-    if (delayMs > 100) EXPECT_TRUE(fs::exists(app.resourceFile("zz10.ogg"))) << "no key answered";
+    if (delayMs > 100) {
+        EXPECT_TRUE(fs::exists(app.resourceFile("zz10.ogg"))) << "no key was answered";
+    }
     EXPECT_EQ(keysDown(), std::vector<std::string>{});
 }
 

@@ -158,8 +158,6 @@ TEST_F(HardeningTest, TwoInstancesShareTheResourceFolder) {
     EXPECT_GE(compared, 10);
 }
 
-}  // namespace
-}  // namespace pindle_test
 
 // The resource folder swapped for a link while Pindle runs: every scratch file still goes into
 // the folder it checked at start (moved aside here), none through the link. That folder removed,
@@ -204,3 +202,6 @@ TEST_F(HardeningTest, ALinkSwappedForTheResourceFolderIsNeverWrittenThrough) {
                                        folder + "/zz10.ogg: No such file or directory\n");
     EXPECT_EQ(listing(outside.path()), "");
 }
+
+}  // namespace
+}  // namespace pindle_test

@@ -340,9 +340,7 @@ TEST(CheckOversize, PackingAndCheckWarnAboutPicturesFarLargerThanShown) {
     DataDir d;
     const std::string big = d.pictures() + "/apple.png";
     const std::string twice = d.pictures() + "/butterfly.jpg";
-    for (const auto& f : listFolder(d.pictures()))
-        if (f.rfind("apple.", 0) == 0 || f.rfind("butterfly.", 0) == 0)
-            ASSERT_EQ(::unlink((d.pictures() + "/" + f).c_str()), 0);
+    for (const char* word : {"apple", "butterfly"}) d.removePicture(word);
     vantor::replaceFile(big, pictureBytes(1921, 40, kOrange, kOrange, "png"));
     vantor::replaceFile(twice, pictureBytes(1920, 1440, kOrange, kOrange, "jpg"));
     d.pack();
