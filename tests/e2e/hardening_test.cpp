@@ -158,7 +158,6 @@ TEST_F(HardeningTest, TwoInstancesShareTheResourceFolder) {
     EXPECT_GE(compared, 10);
 }
 
-
 // The resource folder swapped for a link while Pindle runs: every scratch file still goes into
 // the folder it checked at start (moved aside here), none through the link. That folder removed,
 // each key says one line.
