@@ -17,6 +17,7 @@
 
 #include "data/files.h"
 #include "data/picture_store.h"
+#include "media/picture_cache.h"
 #include "startup/folders.h"
 #include "startup/mywin.h"
 #include "startup/startup.h"
@@ -165,6 +166,15 @@ int main(int argc, char** argv) {
     auto nothing = [] {};
     timeCase(*win, "letter, spoken by its name", presses, fresh, {'A'});
     timeCase(*win, "same letter again (its word)", presses, spokenA, {'A'});
+    // A to Z in turn with no picture kept: every press decodes its picture, as the first press of
+    // each letter does (and every press, where the pictures are too many for the cache).
+    std::vector<int> alphabet;
+    for (int c = 'A'; c <= 'Z'; ++c) alphabet.push_back(c);
+    auto forgetPictures = [win] {
+        vantor::last = {"", 0};
+        win->shownPictures = std::make_unique<vantor::PictureCache>();
+    };
+    timeCase(*win, "letter, its picture decoded", presses, forgetPictures, alphabet);
     // Digits in turn, as a child presses them: each press paints a new colour.
     timeCase(*win, "digit", presses, fresh, {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'});
     timeCase(*win, "key with a name (space)", presses, nothing, {WXK_SPACE});

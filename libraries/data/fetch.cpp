@@ -62,20 +62,28 @@ const std::string* TakenSound::file(const std::string& name) const {
     return nullptr;
 }
 
-void TakenSound::keep(const std::string& folder) const {
-    replaceFile(inFolder(folder, "zz10.ogg"), inner);
-    for (const auto& [name, bytes] : files) replaceFile(inFolder(folder, name), bytes);
+namespace {
+
+void writeIn(int folder, const std::string& shown, const std::string& name,
+             const std::string& bytes) {
+    replaceFileAt(folder, name, inFolder(shown, name), bytes, false);
 }
 
-TakenSound takeSound(const ZipArchive& archive, const std::string& entry,
-                     const std::string& folder) {
-    const std::string scratch = inFolder(folder, "zz10.ogg");
+}  // namespace
+
+void TakenSound::keep(int folder, const std::string& shown) const {
+    writeIn(folder, shown, "zz10.ogg", inner);
+    for (const auto& [name, bytes] : files) writeIn(folder, shown, name, bytes);
+}
+
+TakenSound takeSound(const ZipArchive& archive, const std::string& entry, int folder,
+                     const std::string& shown) {
     TakenSound taken;
     try {
         taken.inner = readInnerArchive(archive, entry);
     } catch (const std::exception&) {
         // What was kept of the last sound is of no use for this one.
-        replaceFile(scratch, "");
+        writeIn(folder, shown, "zz10.ogg", "");
         throw;
     }
     // Errors name the entry and the archive a parent can find, not the scratch copy ("cannot
@@ -86,14 +94,15 @@ TakenSound takeSound(const ZipArchive& archive, const std::string& entry,
                              taken.files.emplace_back(name, std::move(bytes));
                          });
     } catch (const std::exception&) {
-        replaceFile(scratch, taken.inner);
+        writeIn(folder, shown, "zz10.ogg", taken.inner);
         throw;
     }
     return taken;
 }
 
 void fetchSound(const ZipArchive& archive, const std::string& entry, const std::string& folder) {
-    takeSound(archive, entry, folder).keep(folder);
+    const Fd open = openFolder(folder);
+    takeSound(archive, entry, open.get(), folder).keep(open.get(), folder);
 }
 
 }  // namespace vantor

@@ -37,15 +37,16 @@ struct TakenSound {
 
     // The bytes extraction leaves under `name` (the last file of that name), or nullptr.
     const std::string* file(const std::string& name) const;
-    // Writes the inner archive as the scratch archive zz10.ogg into `folder`, then every file.
-    void keep(const std::string& folder) const;
+    // Writes the inner archive as the scratch archive zz10.ogg into the open folder `folder`
+    // (`shown` names it in messages), then every file.
+    void keep(int folder, const std::string& shown) const;
 };
 
 // Takes entry `entry` ("apple.dat") through both layers into memory. When that fails, the scratch
-// archive in `folder` is what the work reached: empty when the entry cannot be read, the inner
-// archive when one of its files cannot.
-TakenSound takeSound(const ZipArchive& archive, const std::string& entry,
-                     const std::string& folder);
+// archive in the open folder `folder` (`shown` in messages) is what the work reached: empty when
+// the entry cannot be read, the inner archive when one of its files cannot.
+TakenSound takeSound(const ZipArchive& archive, const std::string& entry, int folder,
+                     const std::string& shown);
 
 // takeSound, then keep: the scratch archive and every file of it in `folder`.
 void fetchSound(const ZipArchive& archive, const std::string& entry, const std::string& folder);

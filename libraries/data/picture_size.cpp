@@ -151,4 +151,14 @@ void checkDeclaredSize(const std::string& bytes, const std::string& name) {
                                  std::to_string(limits::picturePixels / 1'000'000) + " megapixels");
 }
 
+std::optional<std::string> oversizeWarning(const std::string& bytes, const std::string& name) {
+    const std::optional<DeclaredSize> size = declaredSize(bytes);
+    if (!size || size->empty || std::max(size->width, size->height) <= 2LL * shownSide)
+        return std::nullopt;
+    return name + " is " + std::to_string(size->width) + "x" + std::to_string(size->height) +
+           " pixels, far larger than the " + std::to_string(shownSide) + " Pindle shows; make it " +
+           std::to_string(shownSide) +
+           " pixels on its longer side, or put it in own/pictures and pindle-pack build does";
+}
+
 }  // namespace vantor

@@ -71,6 +71,8 @@ void checkPictures(const std::string& dir, Report& report) {
                 throw std::runtime_error("no entry " + word + " in " + path);
             vantor::checkDeclaredSize(found->second, word + " from " + path);
             decodeImage(found->second, word + " from " + path);
+            if (auto large = vantor::oversizeWarning(found->second, word + " from " + path))
+                report.warnings.push_back(*large);
         } catch (const std::exception& e) {
             report.problems.push_back({Problem::Picture, word, e.what()});
         }
@@ -105,6 +107,7 @@ std::string formatReport(const Report& report) {
                 break;
         }
     }
+    for (const std::string& w : report.warnings) text += "warning: picture " + w + "\n";
     text += "checked " + counted(report.soundsChecked, "sound", "sounds") + " and " +
             counted(report.picturesChecked, "picture", "pictures") + ": " +
             (report.ok() ? "all fine" : counted(report.problems.size(), "problem", "problems")) +

@@ -15,6 +15,8 @@ struct Problem {
 
 struct Report {
     std::vector<Problem> problems;
+    // Lines about what Pindle shows all the same but slowly (a picture far larger than shown).
+    std::vector<std::string> warnings;
     size_t soundsChecked = 0;
     size_t picturesChecked = 0;
     bool ok() const { return problems.empty(); }

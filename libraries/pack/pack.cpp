@@ -6,6 +6,7 @@
 
 #include "data/fetch.h"
 #include "data/files.h"
+#include "data/picture_size.h"
 #include "data/zip.h"
 #include "pack/data_file.h"
 #include "pack/source_folder.h"
@@ -77,7 +78,8 @@ std::vector<std::string> packSounds(const std::string& folder, const std::string
     return names;
 }
 
-std::vector<std::string> packPictures(const std::string& folder, const std::string& out) {
+std::vector<std::string> packPictures(const std::string& folder, const std::string& out,
+                                      std::vector<std::string>* warnings) {
     const std::map<std::string, SourceFile> files =
         sourceFiles(folder, {".jpg", ".jpeg", ".png", ".gif", ".bmp"});
     std::map<std::string, PictureEntry> pictures;
@@ -85,6 +87,9 @@ std::vector<std::string> packPictures(const std::string& folder, const std::stri
     for (const auto& [word, file] : files) {
         pictures[word] = {vantor::readFile(file.path, vantor::limits::entryBytes),
                           modificationTime(file.path), pictureMethod(file) == ZIP_CM_DEFLATE};
+        if (warnings)
+            if (auto large = vantor::oversizeWarning(pictures[word].bytes, file.path))
+                warnings->push_back(*large);
         words.push_back(word);
     }
     packPictureEntries(pictures, out);

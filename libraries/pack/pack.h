@@ -15,8 +15,11 @@ namespace pindle_pack {
 std::vector<std::string> packSounds(const std::string& folder, const std::string& out);
 
 // Packs every .jpg .jpeg .png .gif .bmp of `folder` (any case) into `out`, unencrypted, each entry
-// named after its file without the extension. Returns the words, sorted.
-std::vector<std::string> packPictures(const std::string& folder, const std::string& out);
+// named after its file without the extension. Returns the words, sorted. A line for each picture
+// far larger than Pindle shows it goes to `warnings` (vantor::oversizeWarning); it is packed all
+// the same.
+std::vector<std::string> packPictures(const std::string& folder, const std::string& out,
+                                      std::vector<std::string>* warnings = nullptr);
 
 // The same from bytes in memory: name -> Ogg Vorbis file; word -> picture file (with the time
 // its entry gets). Used by the build command, which lays a parent's files over the defaults.

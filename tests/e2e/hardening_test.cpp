@@ -158,5 +158,49 @@ TEST_F(HardeningTest, TwoInstancesShareTheResourceFolder) {
     EXPECT_GE(compared, 10);
 }
 
+// The resource folder swapped for a link while Pindle runs: every scratch file still goes into
+// the folder it checked at start (moved aside here), none through the link. That folder removed,
+// each key says one line.
+TEST_F(HardeningTest, ALinkSwappedForTheResourceFolderIsNeverWrittenThrough) {
+    PindleApp app(work.path());
+    ASSERT_NE(app.waitForWindow(15s), 0u);
+    pressKey("a");
+    ASSERT_TRUE(app.waitForFile("apple.jpg", fs::file_time_type::min(), 10s));
+    ASSERT_TRUE(app.waitForFile("a.ogg", fs::file_time_type::min(), 10s));
+
+    TempDir outside("pindle-outside");
+    const fs::path checked = app.resourceFolder().string() + ".moved";
+    fs::rename(app.resourceFolder(), checked);
+    fs::create_directory_symlink(outside.path(), app.resourceFolder());
+
+    pressKeys({"4", "b"});
+    ASSERT_TRUE(waitUntil(
+        [&] { return fs::exists(checked / "butterfly.jpg") && fs::exists(checked / "b.ogg"); },
+        10s))
+        << "stderr: " << app.process().err() << "\nfolder:\n"
+        << listing(checked);
+    EXPECT_TRUE(fs::exists(checked / "4.ogg"));
+    EXPECT_EQ(listing(outside.path()), "") << "written through the link";
+    EXPECT_EQ(app.process().err(), "");
+
+    fs::remove_all(checked);
+    pressKeys({"c", "1"});
+    auto lines = [&] {
+        const std::string err = app.process().err();
+        return std::count(err.begin(), err.end(), '\n');
+    };
+    EXPECT_TRUE(waitUntil([&] { return lines() >= 2; }, 10s)) << app.process().err();
+    pressKey("Escape");
+    std::optional<int> status = app.waitForExit(10s);
+    ASSERT_TRUE(status) << "still running after Escape";
+    EXPECT_EQ(*status, 0) << describeStatus(*status);
+    const std::string folder = app.resourceFolder().string();
+    EXPECT_EQ(app.process().err(), "Pindle: key c: cannot write " + folder +
+                                       "/cow.jpg: No such file or directory\n"
+                                       "Pindle: key 1: cannot write " +
+                                       folder + "/zz10.ogg: No such file or directory\n");
+    EXPECT_EQ(listing(outside.path()), "");
+}
+
 }  // namespace
 }  // namespace pindle_test

@@ -2,6 +2,7 @@
 // SDL2_mixer's dummy driver. Keys are posted to the panel as the toolkit would deliver them.
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <filesystem>
 #include <iostream>
@@ -9,6 +10,7 @@
 
 #include "inproc/fixtures.h"
 #include "pindle_settings.h"
+#include "startup/escape_ahead.h"
 #include "startup/state.h"
 #include "support/capture.h"
 #include "support/fixtures.h"
@@ -19,6 +21,7 @@ namespace {
 using inproc::colourNear;
 using inproc::pixel;
 using vantor::Last;
+namespace fs = std::filesystem;
 
 // One key press and everything it must leave behind.
 struct Step {
@@ -238,6 +241,65 @@ TEST_F(KeyHandlerWindow, EscapeDestroysTheWindow) {
     press(WXK_ESCAPE);
     EXPECT_TRUE(inproc::pumpUntil([this] { return !win_; })) << "the window is still there";
     EXPECT_EQ(vantor::handle2, nullptr);
+    EXPECT_EQ(vantor::last, (Last{"", 0}));
+}
+
+// Keys typed faster than they are answered wait in GDK's queue. The look at it leaves it as it
+// was; an Escape there is answered before the key in hand (and so before every key ahead of it):
+// nothing is shown or played, and the window goes.
+class EscapeAhead : public KeyHandlerWindow {
+  protected:
+    GdkDisplay* display() const { return gdk_display_get_default(); }
+    // A key press on the window as GDK reads it from the display.
+    void queue(guint keyval) {
+        GdkEvent* e = gdk_event_new(GDK_KEY_PRESS);
+        e->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(win()->GetHandle())));
+        e->key.keyval = keyval;
+        e->key.time = GDK_CURRENT_TIME;
+        gdk_event_set_device(e, gdk_seat_get_keyboard(gdk_display_get_default_seat(display())));
+        gdk_display_put_event(display(), e);
+        gdk_event_free(e);
+    }
+    // The key presses in the queue, taken out; every other event is put back.
+    std::vector<guint> takeKeys() {
+        std::vector<guint> keys;
+        std::vector<GdkEvent*> others;
+        while (GdkEvent* e = gdk_display_get_event(display())) {
+            if (e->type == GDK_KEY_PRESS) {
+                keys.push_back(e->key.keyval);
+                gdk_event_free(e);
+            } else {
+                others.push_back(e);
+            }
+        }
+        for (GdkEvent* e : others) {
+            gdk_display_put_event(display(), e);
+            gdk_event_free(e);
+        }
+        return keys;
+    }
+};
+
+TEST_F(EscapeAhead, LookingLeavesTheQueueInItsOrder) {
+    queue(GDK_KEY_x);
+    queue(GDK_KEY_y);
+    queue(GDK_KEY_z);
+    EXPECT_FALSE(vantor::escapeWaiting());
+    EXPECT_EQ(takeKeys(), (std::vector<guint>{GDK_KEY_x, GDK_KEY_y, GDK_KEY_z}));
+    queue(GDK_KEY_x);
+    queue(GDK_KEY_Escape);
+    EXPECT_TRUE(vantor::escapeWaiting());
+    EXPECT_EQ(takeKeys(), (std::vector<guint>{GDK_KEY_x, GDK_KEY_Escape}));
+}
+
+TEST_F(EscapeAhead, AnEscapeWaitingClosesTheWindowBeforeTheKeyInHand) {
+    queue(GDK_KEY_a);
+    queue(GDK_KEY_Escape);
+    press('B');
+    EXPECT_TRUE(inproc::pumpUntil([this] { return !win_; })) << "the window is still there";
+    EXPECT_EQ(vantor::handle2, nullptr) << "a key was played";
+    EXPECT_FALSE(fs::exists(resources() / "butterfly.jpg")) << "B was answered";
+    EXPECT_FALSE(fs::exists(resources() / "apple.jpg")) << "the queued A was answered";
     EXPECT_EQ(vantor::last, (Last{"", 0}));
 }
 

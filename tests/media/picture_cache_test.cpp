@@ -152,30 +152,44 @@ TEST_F(ShownPictures, APictureThatFailsFailsOnEveryPress) {
 }
 
 // A cache of its own, compressed at once: the least recently shown picture goes first when the
-// budget is full, and a picture larger than the whole budget is not kept.
+// budget is full, and a picture larger than the whole budget is not kept. What counts is the shown
+// pixels, not the store's bytes they came from (a camera's photo is megabytes).
 TEST_F(ShownPictures, KeepsToItsBudget) {
-    wxImage flat(100, 100);  // white: compresses to almost nothing
-    const std::string bytes(1000, 'x');
-    vantor::PictureCache cache(2500);
+    // Noise, which LZ4 cannot shrink: each kept picture costs about its 30x30x3 bytes.
+    auto noise = [](int side) {
+        wxImage img(side, side, false);
+        unsigned state = 12345;
+        for (int i = 0; i < side * side * 3; ++i) {
+            state = state * 1103515245u + 12345u;
+            img.GetData()[i] = static_cast<unsigned char>(state >> 16);
+        }
+        return img;
+    };
+    const wxImage picture = noise(30);
+    const std::string bytes(100000, 'x');  // the store's: not counted
+    vantor::PictureCache cache(6000);
     for (const char* word : {"a", "b", "c"}) {
-        cache.keep(word, bytes, {960, 960}, flat);
+        cache.keep(word, bytes, {960, 960}, picture);
         cache.compressWaiting();
     }
-    EXPECT_LE(cache.held(), 2500u);
+    EXPECT_LE(cache.held(), 6000u);
     EXPECT_FALSE(cache.find("a", bytes, {960, 960}));
     ASSERT_TRUE(cache.find("c", bytes, {960, 960}));
     ASSERT_TRUE(cache.find("b", bytes, {960, 960}));  // now b is the most recent: c goes next
-    cache.keep("d", bytes, {960, 960}, flat);
+    cache.keep("d", bytes, {960, 960}, picture);
     cache.compressWaiting();
     EXPECT_FALSE(cache.find("c", bytes, {960, 960}));
     EXPECT_TRUE(cache.find("b", bytes, {960, 960}));
     EXPECT_TRUE(cache.find("d", bytes, {960, 960}));
     EXPECT_FALSE(cache.find("d", bytes, {480, 480})) << "another size is another picture";
     EXPECT_FALSE(cache.find("d", bytes + "y", {960, 960})) << "other bytes are another picture";
+    std::string changed = bytes;
+    changed[50000] = 'y';
+    EXPECT_FALSE(cache.find("d", changed, {960, 960})) << "other bytes of the same size";
 
-    cache.keep("huge", std::string(4000, 'x'), {960, 960}, flat);
+    cache.keep("huge", bytes, {960, 960}, noise(60));
     cache.compressWaiting();
-    EXPECT_FALSE(cache.find("huge", std::string(4000, 'x'), {960, 960}));
+    EXPECT_FALSE(cache.find("huge", bytes, {960, 960}));
     EXPECT_TRUE(cache.find("d", bytes, {960, 960}));
 }
 

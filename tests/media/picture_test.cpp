@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "images/shrunk_jpeg.h"
 #include "inproc/fixtures.h"
 #include "startup/state.h"
 
@@ -76,7 +77,15 @@ INSTANTIATE_TEST_SUITE_P(
         ShownRow{"Jpeg", {333, 1000, wxColour(0, 160, 0), wxBITMAP_TYPE_JPEG}, 319, 960, 8},
         ShownRow{"TallSliver", {1, 5000, wxColour(0, 0, 255), wxBITMAP_TYPE_PNG}, 1, 960, 0},
         ShownRow{"WideSliver", {20000, 1, wxColour(0, 0, 255), wxBITMAP_TYPE_PNG}, 960, 1, 0},
-        ShownRow{"Small", {100, 50, wxColour(250, 250, 0), wxBITMAP_TYPE_PNG}, 960, 480, 0}),
+        ShownRow{"Small", {100, 50, wxColour(250, 250, 0), wxBITMAP_TYPE_PNG}, 960, 480, 0},
+        // Decoded at a quarter, then scaled as every picture is: the same size on screen.
+        ShownRow{
+            "CameraJpeg", {4000, 3000, wxColour(30, 90, 200), wxBITMAP_TYPE_JPEG}, 960, 720, 8},
+        ShownRow{"TallJpegAtAHalf",
+                 {1001, 2000, wxColour(240, 120, 0), wxBITMAP_TYPE_JPEG},
+                 480,
+                 960,
+                 8}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShowPicture, BytesThatAreNoPictureLeaveTheOldOne) {
@@ -134,6 +143,50 @@ TEST_F(ShowPicture, NextPictureFitsTheWindowAsItIsThen) {
     ASSERT_TRUE(inproc::pumpUntil([&] { return w.panel->GetClientSize().y > 970; }));
     vantor::showPicture(w, "rose");
     EXPECT_TRUE(showing(960, 640, wxColour(255, 0, 0)));
+}
+
+// How far a JPEG is shrunk while it is decoded: as far as 1/8 goes while both sides still reach the
+// size it is shown at; a picture that 1/2 would take below it is decoded whole. A 100 pixel box
+// keeps the pictures small; the camera's photo is the case that matters.
+TEST(ShrunkJpeg, DecodesAtTheSmallestFractionThatStillCoversTheShownSize) {
+    struct Row {
+        int W, H, box;
+        int decodedW, decodedH;  // 0: decoded whole, by wxImage
+    };
+    const Row rows[] = {
+        {4000, 3000, 960, 1000, 750},  // a camera's photo: 1/4
+        {800, 600, 100, 100, 75},      // 1/8
+        {799, 799, 100, 100, 100},     // 1/8 still reaches 100 (rounded up)
+        {792, 792, 100, 198, 198},     // 1/8 would give 99: 1/4
+        {200, 150, 100, 100, 75},      // 1/2 exactly
+        {199, 149, 100, 100, 75},      // shown 100x74: 1/2 covers it
+        {190, 143, 100, 0, 0},         // 1/2 gives 95: whole
+        {100, 100, 100, 0, 0},         // at its shown size, as the default set's are: whole
+        {50, 25, 100, 0, 0},           // enlarged: whole
+    };
+    for (const Row& r : rows) {
+        auto shown = [&r](int W, int H) { return vantor::shownSize(W, H, {r.box, r.box}); };
+        const std::string bytes = encode({r.W, r.H, wxColour(90, 200, 40), wxBITMAP_TYPE_JPEG});
+        const std::optional<wxImage> img = vantor::decodeShrunkJpeg(bytes, shown);
+        if (r.decodedW == 0) {
+            EXPECT_FALSE(img) << r.W << "x" << r.H;
+            continue;
+        }
+        ASSERT_TRUE(img && img->IsOk()) << r.W << "x" << r.H;
+        EXPECT_EQ(img->GetWidth(), r.decodedW) << r.W << "x" << r.H;
+        EXPECT_EQ(img->GetHeight(), r.decodedH) << r.W << "x" << r.H;
+        EXPECT_TRUE(colourNear(wxColour(img->GetRed(r.decodedW / 2, r.decodedH / 2),
+                                        img->GetGreen(r.decodedW / 2, r.decodedH / 2),
+                                        img->GetBlue(r.decodedW / 2, r.decodedH / 2)),
+                               wxColour(90, 200, 40), 8));
+    }
+    // Not a JPEG, or one cut short in its header: left to wxImage, or refused.
+    auto shown = [](int W, int H) { return vantor::shownSize(W, H, {100, 100}); };
+    EXPECT_FALSE(vantor::decodeShrunkJpeg(encode({800, 600, *wxRED, wxBITMAP_TYPE_PNG}), shown));
+    const std::string camera = encode({800, 600, *wxRED, wxBITMAP_TYPE_JPEG});
+    const std::optional<wxImage> cut = vantor::decodeShrunkJpeg(camera.substr(0, 40), shown);
+    ASSERT_TRUE(cut);
+    EXPECT_FALSE(cut->IsOk());
 }
 
 }  // namespace

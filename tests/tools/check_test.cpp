@@ -333,5 +333,33 @@ TEST(CheckLibrary, ReportsKindNameAndReason) {
     EXPECT_NE(report.problems[1].reason.find("xylophone"), std::string::npos);
 }
 
+// A picture far larger than Pindle shows it (a camera's photo) is shown all the same, but every
+// key that shows it decodes pixels for nothing: both packing and check say so in one line, and
+// the check still passes. One just twice the shown size is no trouble.
+TEST(CheckOversize, PackingAndCheckWarnAboutPicturesFarLargerThanShown) {
+    DataDir d;
+    const std::string big = d.pictures() + "/apple.png";
+    const std::string twice = d.pictures() + "/butterfly.jpg";
+    for (const char* word : {"apple", "butterfly"}) d.removePicture(word);
+    vantor::replaceFile(big, pictureBytes(1921, 40, kOrange, kOrange, "png"));
+    vantor::replaceFile(twice, pictureBytes(1920, 1440, kOrange, kOrange, "jpg"));
+    d.pack();
+    const std::string advice =
+        " pixels, far larger than the 960 Pindle shows; make it 960 pixels on its longer side, or "
+        "put it in own/pictures and pindle-pack build does\n";
+
+    const RunResult packed = pindlePack({"pictures", d.pictures(), d.data("imgs.dat")});
+    EXPECT_EQ(packed.status, 0) << packed.err;
+    EXPECT_EQ(packed.out, "warning: " + big + " is 1921x40" + advice + "packed 26 pictures into " +
+                              d.data("imgs.dat") + "\n");
+
+    ProcessOptions noDisplay;
+    noDisplay.env["DISPLAY"] = std::nullopt;
+    const RunResult checked = pindlePack({"check", d.data()}, noDisplay);
+    EXPECT_EQ(checked.status, 0);
+    EXPECT_EQ(checked.out, "warning: picture apple from " + d.data("imgs.dat") + " is 1921x40" +
+                               advice + allFine + "\n");
+}
+
 }  // namespace
 }  // namespace pack_test

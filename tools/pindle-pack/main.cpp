@@ -71,7 +71,11 @@ int run(const std::vector<std::string>& args) {
         if (args.size() != 3) return usageError(command + " takes a folder and an output file");
         if (command == "sounds")
             return packed("sounds", pindle_pack::packSounds(args[1], args[2]), args[2]);
-        return packed("pictures", pindle_pack::packPictures(args[1], args[2]), args[2]);
+        std::vector<std::string> warnings;
+        const std::vector<std::string> words =
+            pindle_pack::packPictures(args[1], args[2], &warnings);
+        for (const std::string& line : warnings) print("warning: " + line + "\n");
+        return packed("pictures", words, args[2]);
     }
     if (command == "build") {
         if (args.size() != 3) return usageError("build takes the default set and a data folder");

@@ -2,13 +2,14 @@
 
 #include <wx/image.h>
 #include <wx/log.h>
-#include <wx/wfstream.h>
+#include <wx/mstream.h>
 
 #include <cstddef>
 #include <stdexcept>
 
 #include "data/files.h"
 #include "data/picture_size.h"
+#include "images/shrunk_jpeg.h"
 #include "media/picture_cache.h"
 #include "startup/folders.h"
 #include "startup/mywin.h"
@@ -28,13 +29,17 @@ PictureBox pictureBox(const Mywin& win) {
 
 namespace {
 
-// The file's picture, or a picture that is not IsOk(). The handlers are asked not to be verbose:
-// otherwise libjpeg and libpng print their own warnings about damaged data on the error output.
-wxImage loadPicture(const std::string& path) {
+// The picture, or a picture that is not IsOk(). It is decoded from the bytes just written to the
+// scratch file, not read back through the file's name. A large JPEG is decoded straight to a
+// fraction of its size (a camera's photo at a quarter); everything else whole. The handlers are
+// asked not to be verbose: otherwise libjpeg and libpng print their own warnings about damaged data
+// on the error output.
+wxImage loadPicture(const std::string& bytes, PictureBox box) {
+    if (auto shrunk = decodeShrunkJpeg(bytes, [box](int W, int H) { return shownSize(W, H, box); }))
+        return *shrunk;
     wxLogNull quiet;
-    wxFileInputStream in(path);
+    wxMemoryInputStream in(bytes.data(), bytes.size());
     wxImage img;
-    if (!in.IsOk()) return img;
     for (auto node = wxImage::GetHandlers().GetFirst(); node; node = node->GetNext()) {
         auto* handler = static_cast<wxImageHandler*>(node->GetData());
         if (!handler->CanRead(in)) continue;
@@ -53,16 +58,17 @@ void display(Mywin& win, const wxImage& img) {
 }  // namespace
 
 void showPicture(Mywin& win, const std::string& word) {
-    const std::string filepath = inFolder(resourceFolder(), word + ".jpg");
+    const std::string name = word + ".jpg";
+    const std::string filepath = inFolder(heldResourceFolder().path, name);
 
     auto entry = imgs.find(word);
     if (entry == imgs.end()) {
         // Emptied all the same: a word with no picture leaves an empty scratch file, not a
         // stale one.
-        replaceFile(filepath, "");
+        writeScratchFile(name, "");
         throw std::runtime_error("no picture for " + word + " in imgs.dat");
     }
-    replaceFile(filepath, entry->second);
+    writeScratchFile(name, entry->second);
     checkDeclaredSize(entry->second, filepath);
 
     // The panel's size now: a window resized or moved to another screen shows the next picture
@@ -73,7 +79,7 @@ void showPicture(Mywin& win, const std::string& word) {
         return;
     }
 
-    wxImage img = loadPicture(filepath);
+    wxImage img = loadPicture(entry->second, box);
     if (!img.IsOk()) throw std::runtime_error("cannot decode the picture " + filepath);
 
     const int W = img.GetWidth();

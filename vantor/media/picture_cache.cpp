@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 namespace vantor {
 
@@ -31,8 +33,13 @@ bool expand(const std::string& block, unsigned char* into, std::size_t size) {
 
 PictureCache::PictureCache(std::size_t budget) : budget_(budget) {}
 
-std::optional<wxImage> PictureCache::find(const std::string& word, const std::string& bytes,
+PictureCache::Fingerprint PictureCache::fingerprint(const std::string& bytes) {
+    return {bytes.size(), std::hash<std::string_view>{}(bytes)};
+}
+
+std::optional<wxImage> PictureCache::find(const std::string& word, const std::string& store,
                                           PictureBox box) {
+    const Fingerprint bytes = fingerprint(store);
     for (const Waiting& w : waiting_)
         if (w.word == word && w.box == box && w.bytes == bytes) return w.image;
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
@@ -58,7 +65,7 @@ void PictureCache::keep(const std::string& word, const std::string& bytes, Pictu
     // Keys that come faster than the toolkit goes idle (a toddler mashing) would pile up whole
     // pictures here: the one before is compressed now instead.
     if (!waiting_.empty()) compressWaiting();
-    waiting_.push_back({word, bytes, box, shown});
+    waiting_.push_back({word, fingerprint(bytes), box, shown});
     if (!wxTheApp) {
         compressWaiting();
         return;
@@ -76,7 +83,7 @@ void PictureCache::compressWaiting() {
         const wxImage& img = w.image;
         const std::size_t pixels = static_cast<std::size_t>(img.GetWidth()) * img.GetHeight();
         Entry e{std::move(w.word),
-                std::move(w.bytes),
+                w.bytes,
                 w.box,
                 img.GetWidth(),
                 img.GetHeight(),

@@ -22,8 +22,9 @@ namespace vantor {
 // does not stays a failure on every press.
 class PictureCache {
   public:
-    // Holds at most `budget` bytes (compressed pixels and the store's bytes they were made from);
-    // the least recently shown pictures go first.
+    // Holds at most `budget` bytes of compressed pixels; the least recently shown pictures go
+    // first. The store's bytes are known by their fingerprint only: a camera's photo of several
+    // megabytes costs what its shown pixels do.
     explicit PictureCache(std::size_t budget = defaultBudget);
 
     // A parent's photographs compress far less than the default set's flat pictures (a 960x960
@@ -47,18 +48,26 @@ class PictureCache {
     std::size_t waiting() const { return waiting_.size(); }  // pictures not yet compressed
 
   private:
+    // What the store held: another picture under the same word is a miss.
+    struct Fingerprint {
+        std::size_t size, hash;
+        bool operator==(const Fingerprint&) const = default;
+    };
+    static Fingerprint fingerprint(const std::string& bytes);
+
     struct Entry {
         std::string word;
-        std::string bytes;  // what the store held: another picture under the same word is a miss
+        Fingerprint bytes;
         PictureBox box;
         int width, height;
         std::string rgb, alpha;  // LZ4 blocks; alpha empty when the picture has none
         bool hasMask;
         unsigned char maskRed, maskGreen, maskBlue;
-        std::size_t cost() const { return bytes.size() + rgb.size() + alpha.size(); }
+        std::size_t cost() const { return rgb.size() + alpha.size(); }
     };
     struct Waiting {
-        std::string word, bytes;
+        std::string word;
+        Fingerprint bytes;
         PictureBox box;
         wxImage image;
     };

@@ -1,6 +1,7 @@
 #include "media/play.h"
 
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 
 #include "data/escape.h"
@@ -32,18 +33,20 @@ Stream& startInstead(const std::string& path, const std::string* bytes, double v
 Stream& play(const std::string& x, double v) {
     const std::string osound = entryName(x);
     if (!zf) throw std::runtime_error("cannot read " + osound + ": sounds.dat is not open");
-    const std::string folder = resourceFolder();
-    const TakenSound taken = takeSound(*zf, osound, folder);
+    const HeldFolder folder = heldResourceFolder();
+    const TakenSound taken = takeSound(*zf, osound, folder.fd, folder.path);
 
     const std::string sound = soundFileName(osound);
     // By its full path: the file goes into the resource folder, not the current one.
-    const std::string path = inFolder(folder, sound);
+    const std::string path = inFolder(folder.path, sound);
     const std::string* bytes = taken.file(sound);
     if (!bytes) {
         // The inner archive has no such file: what plays is whatever the folder holds under
-        // that name.
-        taken.keep(folder);
-        return startInstead(path, nullptr, v);
+        // that name, read from the folder held open (a file that is not there fails by its path).
+        taken.keep(folder.fd, folder.path);
+        const std::optional<std::string> kept =
+            readOwnFileAt(folder.fd, sound, path, limits::entryBytes);
+        return startInstead(path, kept ? &*kept : nullptr, v);
     }
     // The sound starts from the bytes just taken out, and the files are written while it plays:
     // they are all there by the time the key is answered, and the sound did not wait for them.
@@ -51,10 +54,10 @@ Stream& play(const std::string& x, double v) {
     try {
         started = &startInstead(path, bytes, v);
     } catch (const std::exception&) {
-        taken.keep(folder);
+        taken.keep(folder.fd, folder.path);
         throw;
     }
-    taken.keep(folder);
+    taken.keep(folder.fd, folder.path);
     return *started;
 }
 

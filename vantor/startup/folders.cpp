@@ -1,9 +1,11 @@
 #include "startup/folders.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <stdexcept>
 
 #include "data/files.h"
@@ -12,18 +14,37 @@ namespace vantor {
 
 namespace {
 
-// The folder itself, not what a link there points to.
-void checkPrivate(const std::string& folder) {
-    struct stat st;
-    if (::lstat(folder.c_str(), &st) != 0)
-        throw std::runtime_error(systemError("cannot use " + folder));
+// The folder checked at start, held for the run like the sound archive: the path alone would be
+// looked up again at every key, and could lead somewhere else by then.
+struct Held {
+    Fd fd;
+    std::string path;
+};
+std::optional<Held>& held() {
+    static std::optional<Held> folder;
+    return folder;
+}
+
+// The folder itself, opened without following a link there, and checked as it is open: what is
+// checked is what is written to.
+Fd openPrivate(const std::string& folder) {
     const std::string unsafe = "cannot use " + folder + ": ";
-    if (S_ISLNK(st.st_mode))
-        throw std::runtime_error(unsafe + "it is a symbolic link; remove the link (rm " + folder +
-                                 ") and Pindle makes a private folder there");
-    if (!S_ISDIR(st.st_mode))
-        throw std::runtime_error(unsafe + "not a folder; move it away (mv " + folder + " " +
-                                 folder + ".old) and Pindle makes a private folder there");
+    // O_PATH: a folder of mode 0300 is still one to write into.
+    Fd fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) {
+        const int why = errno;
+        struct stat st;
+        if (::lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            throw std::runtime_error(unsafe + "it is a symbolic link; remove the link (rm " +
+                                     folder + ") and Pindle makes a private folder there");
+        if (why == ENOTDIR)
+            throw std::runtime_error(unsafe + "not a folder; move it away (mv " + folder + " " +
+                                     folder + ".old) and Pindle makes a private folder there");
+        errno = why;
+        throw std::runtime_error(systemError("cannot use " + folder));
+    }
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0) throw std::runtime_error(systemError("cannot use " + folder));
     if (st.st_uid != ::geteuid())
         throw std::runtime_error(unsafe + "it belongs to user " + std::to_string(st.st_uid) +
                                  ", not to you; remove it (rm -r " + folder +
@@ -31,6 +52,7 @@ void checkPrivate(const std::string& folder) {
     if (st.st_mode & (S_IWGRP | S_IWOTH))
         throw std::runtime_error(unsafe + "others may write to it; make it private (chmod 700 " +
                                  folder + ")");
+    return fd;
 }
 
 }  // namespace
@@ -43,7 +65,19 @@ void makeResourceFolder() {
         if (errno != ENOENT || ::mkdir(folder.c_str(), 0700) != 0)
             throw std::runtime_error(systemError("cannot create " + folder));
     }
-    checkPrivate(folder);
+    Fd fd = openPrivate(folder);
+    held() = Held{std::move(fd), std::move(folder)};
+}
+
+HeldFolder heldResourceFolder() {
+    const std::optional<Held>& folder = held();
+    if (!folder) throw std::runtime_error("the resource folder was never made");
+    return {folder->fd.get(), folder->path};
+}
+
+void writeScratchFile(const std::string& name, const std::string& bytes) {
+    const HeldFolder folder = heldResourceFolder();
+    replaceFileAt(folder.fd, name, inFolder(folder.path, name), bytes, false);
 }
 
 }  // namespace vantor

@@ -6,6 +6,7 @@
 
 #include "media/picture.h"
 #include "media/picture_cache.h"
+#include "startup/escape_ahead.h"
 #include "startup/hold.h"
 
 namespace vantor {
@@ -13,7 +14,20 @@ namespace vantor {
 void Mywin::closeme(wxEvent&) {
     // The desktop gets its keys back before the window goes, not when the process ends.
     if (hold) hold->release();
+    closing_ = true;
     Destroy();
+}
+
+void Mywin::onKeyDown(wxKeyEvent& event) {
+    // The window stays until the toolkit is idle, after every key still queued: they go unanswered.
+    if (closing_) return;
+    // A key's work (a picture, a sound) may take longer than a child takes to press the next one.
+    // An Escape waiting behind such a row is answered now, and the keys before it are not.
+    if (event.GetKeyCode() != WXK_ESCAPE && escapeWaiting()) {
+        closeme(event);
+        return;
+    }
+    onKeyPress(event);
 }
 
 Mywin::Mywin(wxWindow* parent, const wxString& title)
@@ -34,7 +48,7 @@ Mywin::Mywin(wxWindow* parent, const wxString& title)
     panel->SetBackgroundColour(wxColour("white"));
     vbox->Add(hbox1, 0, 0, 0);
     panel->SetSizer(vbox);
-    panel->Bind(wxEVT_KEY_DOWN, &Mywin::onKeyPress, this);
+    panel->Bind(wxEVT_KEY_DOWN, &Mywin::onKeyDown, this);
     // The square is made before the window knows its screen; it gets its size once maximised.
     panel->Bind(wxEVT_SIZE, &Mywin::onPanelSize, this);
     showpanel(panel);

@@ -32,6 +32,10 @@ class Mywin : public wxFrame {
 
   private:
     void onPanelSize(wxSizeEvent& event);
+    // Every key-down of the panel: onKeyPress, unless the window is closing or an Escape waits
+    // behind this key.
+    void onKeyDown(wxKeyEvent& event);
+    bool closing_ = false;
 };
 
 }  // namespace vantor
