@@ -238,10 +238,9 @@ Sound convertSamples(const std::vector<float>& mono, int rate, double targetLufs
                                               "sound should last at most " +
                                               seconds(maxSoundSeconds));
     s = resampled(s, rate);
-    rate = storedRate;
-    fade(s, rate);
+    fade(s, storedRate);
 
-    const double measured = loudness(s, rate);
+    const double measured = loudness(s, storedRate);
     if (!std::isfinite(measured)) throw Rejected(Rejected::Silent, "it is silent");
     float peak = 0;
     for (float x : s) peak = std::max(peak, std::fabs(x));
@@ -251,7 +250,7 @@ Sound convertSamples(const std::vector<float>& mono, int rate, double targetLufs
     for (float& x : s) x = static_cast<float>(x * gain);
 
     Sound sound;
-    sound.ogg = encodeVorbis(s, rate);
+    sound.ogg = encodeVorbis(s, storedRate);
     sound.seconds = length;
     sound.loudness = measured + 20 * std::log10(gain);
     sound.leadCut = double(from) / rate;
