@@ -48,16 +48,22 @@ constexpr const char* usage =
     "Record your own voice for Pindle's keys and choose its pictures. Your files go into the data\n"
     "folder's own/ ($PINDLE_DATA_DIR, or ~/.local/share/pindle); Apply remakes the data folder's\n"
     "sounds.dat and imgs.dat from them and the default set.\n"
-    "  --defaults DIR  the default set (sounds/, pictures/); normally found beside the program\n";
+    "  --defaults DIR  the default set (sounds/, pictures/); normally found beside the program\n"
+    "  --version       the version\n";
 
 }  // namespace
 
-// The help needs no display, so it is answered before the toolkit starts.
+// The help and the version need no display, so they are answered before the toolkit starts.
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
             std::fputs(usage, stdout);
             return 0;
         }
+        if (std::string_view(argv[i]) == "--version") {
+            std::fputs("pindle-studio " PINDLE_VERSION "\n", stdout);
+            return 0;
+        }
+    }
     return wxEntry(argc, argv);
 }

@@ -53,8 +53,8 @@ struct Sound {
 };
 
 // Any file libsndfile reads (WAV, FLAC, Ogg Vorbis, Opus, MP3, …): mixed to mono, silence cut at
-// both ends, set to `targetLufs` (EBU R 128) unless that would bring a peak above -1 dBFS, and
-// encoded as Ogg Vorbis. Throws Rejected when it cannot be read, is silent, or is longer than
+// both ends, resampled to 48 kHz (libsoxr) whatever its rate, set to `targetLufs` (EBU R 128)
+// unless that would bring a peak above -1 dBFS, and encoded as Ogg Vorbis. Throws Rejected when it cannot be read, is silent, or is longer than
 // maxSoundSeconds once trimmed.
 Sound convertSound(std::string_view bytes, double targetLufs, Decoder* decoder = nullptr);
 

@@ -1,5 +1,6 @@
 #include <ebur128.h>
 #include <sndfile.h>
+#include <soxr.h>
 
 #include <algorithm>
 #include <cmath>
@@ -167,15 +168,39 @@ std::string encodeVorbis(const std::vector<float>& s, int rate) {
     info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
     SF_VIRTUAL_IO io = memoryIo();
     Sndfile f(sf_open_virtual(&io, SFM_WRITE, &info, &out));
+    // Whatever the encoder refuses is this file's sound: the file is refused, the build goes on.
     if (!f)
-        throw std::runtime_error(std::string("cannot encode Ogg Vorbis: ") + sf_strerror(nullptr));
+        throw Rejected(Rejected::Unreadable,
+                       "its sound cannot be encoded (" + reason(sf_strerror(nullptr)) + ")");
     double quality = 0.5;  // about oggenc -q 5, as the default voices
     sf_command(f.get(), SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
     if (sf_writef_float(f.get(), s.data(), static_cast<sf_count_t>(s.size())) !=
         static_cast<sf_count_t>(s.size()))
-        throw std::runtime_error(std::string("cannot encode Ogg Vorbis: ") + sf_strerror(f.get()));
+        throw Rejected(Rejected::Unreadable,
+                       "its sound cannot be encoded (" + reason(sf_strerror(f.get())) + ")");
     f.reset();  // the last pages are written on close
     return std::move(out.written);
+}
+
+// Every own sound is stored at one rate, whatever the recording's: Vorbis has no mode for the
+// highest rates a recorder offers (above 200 kHz libsndfile's encoder refuses them), and a key's
+// voice needs no more than 48 kHz.
+constexpr int storedRate = 48000;
+
+std::vector<float> resampled(const std::vector<float>& in, int rate) {
+    if (rate == storedRate || in.empty()) return in;
+    const double ratio = double(storedRate) / rate;
+    std::vector<float> out(static_cast<size_t>(std::ceil(double(in.size()) * ratio)) + 16);
+    size_t done = 0;
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    const soxr_error_t error =
+        soxr_oneshot(rate, storedRate, 1, in.data(), in.size(), nullptr, out.data(), out.size(),
+                     &done, nullptr, &quality, nullptr);
+    if (error)
+        throw Rejected(Rejected::Unreadable, "its sound cannot be converted from " +
+                                                 std::to_string(rate) + " Hz (" + error + ")");
+    out.resize(done);
+    return out;
 }
 
 std::string seconds(double s) {
@@ -212,9 +237,10 @@ Sound convertSamples(const std::vector<float>& mono, int rate, double targetLufs
                                               " seconds long without its silence; a key's "
                                               "sound should last at most " +
                                               seconds(maxSoundSeconds));
-    fade(s, rate);
+    s = resampled(s, rate);
+    fade(s, storedRate);
 
-    const double measured = loudness(s, rate);
+    const double measured = loudness(s, storedRate);
     if (!std::isfinite(measured)) throw Rejected(Rejected::Silent, "it is silent");
     float peak = 0;
     for (float x : s) peak = std::max(peak, std::fabs(x));
@@ -224,7 +250,7 @@ Sound convertSamples(const std::vector<float>& mono, int rate, double targetLufs
     for (float& x : s) x = static_cast<float>(x * gain);
 
     Sound sound;
-    sound.ogg = encodeVorbis(s, rate);
+    sound.ogg = encodeVorbis(s, storedRate);
     sound.seconds = length;
     sound.loudness = measured + 20 * std::log10(gain);
     sound.leadCut = double(from) / rate;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -157,8 +158,10 @@ double defaultSoundLevel(const std::string& defaults, const std::string& data) {
                         ownFolder(top, vantor::layout::cacheFolder));
 }
 
-std::string buildDataFolder(const std::string& defaults, const std::string& data,
-                            const BuildProgress& progress) {
+namespace {
+
+std::string build(const std::string& defaults, const std::string& data,
+                  const BuildProgress& progress) {
     auto step = [&](double fraction, const char* what) {
         if (progress) progress(fraction, what);
     };
@@ -316,6 +319,25 @@ std::string buildDataFolder(const std::string& defaults, const std::string& data
                           inputs + outputs() + (mine.tryAgain ? "to try again\n" : ""), true);
     step(1, "done");
     return report;
+}
+
+}  // namespace
+
+// A full disk is the one failure a parent meets most and can mend at once. The data files are
+// whole either way: the new ones take their names only once written in full.
+std::string buildDataFolder(const std::string& defaults, const std::string& data,
+                            const BuildProgress& progress) {
+    try {
+        return build(defaults, data, progress);
+    } catch (const std::runtime_error& e) {
+        const std::string what = e.what();
+        for (const int full : {ENOSPC, EDQUOT})
+            if (what.find(std::strerror(full)) != std::string::npos)
+                throw std::runtime_error("no space left on the disk of " + data + " (" + what +
+                                         "): free some space, then try again; the sounds and "
+                                         "pictures made before stay as they were");
+        throw;
+    }
 }
 
 }  // namespace pindle_pack

@@ -1,16 +1,19 @@
 // cmake --install of this build into a scratch prefix: every file lands where the desktop entry
 // says, the default set is the one that was made, and the entries pass desktop-file-validate.
 #include <gtest/gtest.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data/installed.h"
 #include "data/zip.h"
 #include "pindle_settings.h"
+#include "support/keys.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
@@ -56,6 +59,7 @@ void expectEveryFile(const fs::path& root) {
         EXPECT_TRUE(fs::is_regular_file(root / MANDIR / "man1" / (std::string(name) + ".1")));
     }
     EXPECT_TRUE(fs::is_regular_file(root / MANDIR / "man1/pindle-pack.1"));
+    EXPECT_TRUE(fs::is_regular_file(root / DATADIR / "doc/pindle/parents-guide.txt"));
     EXPECT_EQ(names(root / DATADIR / "metainfo"),
               (std::vector<std::string>{"com.quorvane.pindle.metainfo.xml",
                                         "com.quorvane.pindle.studio.metainfo.xml"}));
@@ -93,8 +97,18 @@ TEST(Install, PutsEveryFileUnderThePrefix) {
     // The launcher, which makes the user's data folder and starts Pindle in it.
     const auto keys = desktopEntry(entry);
     ASSERT_TRUE(keys.contains("Exec"));
-    EXPECT_EQ(keys.at("Exec"), (fs::path(prefix) / BINDIR / "pindle").string());
-    EXPECT_TRUE(executable(keys.at("Exec")));
+    // The menu's start says so, for the notification of how to leave Pindle.
+    EXPECT_EQ(keys.at("Exec"), (fs::path(prefix) / BINDIR / "pindle").string() + " --menu");
+    EXPECT_EQ(keys.at("TryExec"), (fs::path(prefix) / BINDIR / "pindle").string());
+    EXPECT_TRUE(executable(keys.at("TryExec")));
+    // The parents' guide and the manual page say the same of how to leave Pindle.
+    const std::string guide = readText(installed.root / DATADIR / "doc/pindle/parents-guide.txt");
+    for (const char* said : {"press Escape", "Ctrl+Alt+F1", "Ctrl+Alt+Backspace", "SysRq",
+                             "power key", "close button"})
+        EXPECT_NE(guide.find(said), std::string::npos) << said;
+    const std::string manual = readText(installed.root / MANDIR / "man1/pindle.1");
+    EXPECT_EQ(manual.find("so does closing the window"), std::string::npos);
+    EXPECT_NE(manual.find("Escape ends it, and is the one way out"), std::string::npos);
     EXPECT_EQ(keys.at("Icon"), "pindle");
 }
 
@@ -108,7 +122,7 @@ TEST(Install, StagedUnderDestdirNamesTheFinalPlaces) {
     EXPECT_FALSE(fs::exists("/opt/pindle/" DATADIR "/applications/pindle.desktop"));
 
     const auto keys = desktopEntry(installed.root / DATADIR / "applications/pindle.desktop");
-    EXPECT_EQ(keys.at("Exec"), "/opt/pindle/" BINDIR "/pindle");
+    EXPECT_EQ(keys.at("Exec"), "/opt/pindle/" BINDIR "/pindle --menu");
     EXPECT_EQ(
         desktopEntry(installed.root / DATADIR / "applications/pindle-studio.desktop").at("Exec"),
         "/opt/pindle/" BINDIR "/pindle-studio");
@@ -174,9 +188,11 @@ class Launcher : public ::testing::Test {
 
     // `env` changes the launch's environment further; it starts in the scratch folder.
     std::unique_ptr<pindle_test::Process> launch(const std::string& audioDriver,
-                                                 const pindle_test::Env& env = {}) {
+                                                 const pindle_test::Env& env = {},
+                                                 const std::vector<std::string>& args = {}) {
         pindle_test::ProcessOptions options;
         options.argv = {(dir_->path() / "prefix" / BINDIR / "pindle").string()};
+        options.argv.insert(options.argv.end(), args.begin(), args.end());
         options.cwd = scratch.path();
         options.env = {{"PINDLE_DATA_DIR", data.string()},
                        {"SDL_AUDIODRIVER", audioDriver},
@@ -194,10 +210,26 @@ class Launcher : public ::testing::Test {
         return w;
     }
 
+    static fs::path installed(const std::string& path) { return dir_->path() / "prefix" / path; }
+
+    // notify-send as the launcher finds it on PATH: it writes each notification's command line to
+    // `notified`, and then takes `seconds` to answer, as a hung notification service would.
+    pindle_test::Env notifications(int seconds = 0) {
+        fs::create_directories(scratch / "bin");
+        const fs::path tool = scratch / "bin/notify-send";
+        pindle_test::writeText(tool, "#!/bin/sh\nprintf '%s\\n' \"$*\" >>'" + notified.string() +
+                                         "'\nsleep " + std::to_string(seconds) + "\n");
+        fs::permissions(tool, fs::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        return {{"PATH", (scratch / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")}};
+    }
+    std::string notifiedText() const { return fs::exists(notified) ? readText(notified) : ""; }
+
     static pindle_test::TempDir* dir_;
     pindle_test::XConnection x;
     pindle_test::TempDir scratch{"pindle-launcher-run"};
     fs::path data = scratch / "data";
+    fs::path notified = scratch / "notified";
     fs::path tmp = [this] {
         fs::create_directory(scratch / "tmp");
         return scratch / "tmp";
@@ -237,7 +269,16 @@ TEST_F(Launcher, ShowsWhyPindleCouldNotStartInADialog) {
     auto p = launch("no-such-driver");
     const pindle_test::Window dialog = waitForWindow(*p, "Pindle");
     ASSERT_NE(dialog, 0u) << "no dialog; the launcher said: " << p->err();
-    EXPECT_NE(p->err().find("Pindle: cannot open the audio output"), std::string::npos) << p->err();
+    // What to do first, then SDL's reason for whoever mends it.
+    EXPECT_EQ(p->err().rfind("Pindle: cannot play sound: no sound system answers (cannot open the "
+                             "audio output: ",
+                             0),
+              0u)
+        << p->err();
+    EXPECT_NE(p->err().find("Check that the desktop's sound works (Settings → Sound), then start "
+                            "Pindle again."),
+              std::string::npos)
+        << p->err();
     EXPECT_TRUE(p->running()) << "the launcher waits for the dialog to be closed";
     x.requestClose(dialog);
     const std::optional<int> status = p->wait(std::chrono::seconds(30));
@@ -300,6 +341,151 @@ TEST_F(Launcher, LeavesNothingInTheTemporaryFolderWhenEndedByASignal) {
     EXPECT_EQ(*status, -SIGTERM) << p->err();
     EXPECT_TRUE(fs::is_empty(tmp))
         << "left in the temporary folder: " << fs::directory_iterator(tmp)->path();
+}
+
+// Asked from a terminal, every command answers and ends: no window, nothing made.
+TEST_F(Launcher, HelpAndVersionAnswerWithoutAWindow) {
+    const struct {
+        std::string program;
+        std::string option;
+        std::string says;
+    } cases[] = {
+        {BINDIR "/pindle", "--help", "Escape ends Pindle."},
+        {BINDIR "/pindle", "--version", "pindle " PINDLE_VERSION "\n"},
+        {BINDIR "/pindle-pack", "--help", "usage: pindle-pack build"},
+        {BINDIR "/pindle-pack", "--version", "pindle-pack " PINDLE_VERSION "\n"},
+        {BINDIR "/pindle-studio", "--help", "usage: pindle-studio"},
+        {BINDIR "/pindle-studio", "--version", "pindle-studio " PINDLE_VERSION "\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string label = c.program + " " + c.option;
+        pindle_test::ProcessOptions options({installed(c.program).string(), c.option},
+                                            scratch.path().string(),
+                                            {{"PINDLE_DATA_DIR", data.string()},
+                                             {"SDL_AUDIODRIVER", "dummy"},
+                                             {"XDG_CACHE_HOME", (scratch / "cache").string()}});
+        pindle_test::Process p(options);
+        std::optional<int> status;
+        bool window = false;
+        pindle_test::waitUntil(
+            [&] {
+                window = window || x.findWindow("Pindle. By Quorvane.") != 0 ||
+                         x.findWindow("Pindle Studio") != 0;
+                return !p.running();
+            },
+            std::chrono::seconds(20), std::chrono::milliseconds(20));
+        if (p.running()) p.signal(SIGKILL);
+        status = p.wait(std::chrono::seconds(10));
+        ASSERT_TRUE(status) << label;
+        EXPECT_EQ(*status, 0) << label << ": " << p.err();
+        EXPECT_FALSE(window) << label << " showed a window";
+        EXPECT_NE(p.out().find(c.says), std::string::npos) << label << ": " << p.out();
+        EXPECT_EQ(p.err(), "") << label;
+        EXPECT_FALSE(fs::exists(data)) << label << " made the data folder";
+    }
+}
+
+// A recording at 250 kHz, as some recorders make them, and from the menu: the build takes it,
+// Pindle plays it, and a notification that leaves nothing behind says how to leave Pindle.
+// The notification service takes a minute to answer: the start never waits for it.
+TEST_F(Launcher, TakesARecordingAt250kHzAndSaysFromTheMenuHowToLeave) {
+    fs::create_directories(data / "own/sounds");
+    pindle_test::runChecked({"sox", "-n", "-r", "250000", "-b", "16", "-c", "1",
+                             (data / "own/sounds/a.wav").string(), "synth", "1", "sine", "440"});
+    const pindle_test::RunResult built =
+        pindle_test::run({{installed(BINDIR "/pindle-pack").string(), "build",
+                           installed(PINDLE_INSTALL_DEFAULTDIR).string(), data.string()}},
+                         std::chrono::seconds(120));
+    ASSERT_EQ(built.status, 0) << built.err;
+    EXPECT_NE(built.out.find("a.wav: the letter a"), std::string::npos) << built.out;
+
+    auto p = launch("dummy", notifications(60), {"--menu"});
+    const pindle_test::Window w = waitForWindow(*p, "Pindle. By Quorvane.");
+    ASSERT_NE(w, 0u) << p->err();
+    ASSERT_TRUE(pindle_test::waitUntil([&] { return x.activeWindow() == w; },
+                                       std::chrono::seconds(10), std::chrono::milliseconds(20)));
+    pindle_test::pressKey("a");
+    const fs::path scratchSound = scratch / "cache" / pindle_settings::resourceFolderName / "a.ogg";
+    EXPECT_TRUE(pindle_test::waitUntil([&] { return fs::exists(scratchSound); },
+                                       std::chrono::seconds(10), std::chrono::milliseconds(20)));
+    pindle_test::pressKey("Escape");
+    const std::optional<int> status = p->wait(std::chrono::seconds(30));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0) << p->err();
+
+    const auto outer = vantor::ZipArchive::openFile((data / "sounds.dat").string());
+    const std::string own = vantor::ZipArchive::openBuffer(
+                                outer.read("a.dat", pindle_settings::soundArchivePassword), "a")
+                                .read("a.ogg", pindle_settings::innerArchivePassword);
+    EXPECT_NE(own, readText(installed(PINDLE_INSTALL_DEFAULTDIR) / "sounds/a.ogg"));
+    EXPECT_TRUE(readText(scratchSound) == own) << "Pindle played another a";
+
+    const std::vector<std::string> said = pindle_test::lines(notifiedText());
+    ASSERT_EQ(said.size(), 1u) << notifiedText();
+    EXPECT_NE(said[0].find("Escape ends Pindle"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("--hint=boolean:transient:true"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("--expire-time="), std::string::npos) << said[0];
+}
+
+// A data folder on a disk that a new own photo fills: the build cannot make the new data files,
+// Pindle starts on the old ones, and a notification says why.
+TEST_F(Launcher, StartsOnTheDataItHadWhenTheDiskIsFull) {
+    const fs::path disk = scratch / "disk";
+    fs::create_directory(disk);
+    if (pindle_test::run({{"mount", "-t", "tmpfs", "-o", "size=256m", "tmpfs", disk.string()}})
+            .status != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here (it needs root): the full disk is not tried";
+    struct Unmount {
+        std::string at;
+        ~Unmount() { pindle_test::run({{"umount", "-l", at}}); }
+    } unmount{disk.string()};
+    const fs::path small = disk / "data";
+    const pindle_test::Env env = [&] {
+        pindle_test::Env e = notifications();
+        e["PINDLE_DATA_DIR"] = small.string();
+        return e;
+    }();
+    const std::string pack = installed(BINDIR "/pindle-pack").string();
+    const std::string defaults = installed(PINDLE_INSTALL_DEFAULTDIR).string();
+    fs::create_directories(small);
+    ASSERT_EQ(
+        pindle_test::run({{pack, "build", defaults, small.string()}}, std::chrono::seconds(120))
+            .status,
+        0);
+    const std::string sounds = readText(small / "sounds.dat");
+    const std::string pictures = readText(small / "imgs.dat");
+
+    // A camera's photo, noise that no encoder shrinks, and not a byte more room than it takes.
+    fs::create_directories(small / "own/pictures");
+    pindle_test::runChecked({"convert", "-size", "1600x1200", "xc:", "+noise", "Random", "-quality",
+                             "95", (small / "own/pictures/cow.jpg").string()});
+    struct statvfs st;
+    ASSERT_EQ(::statvfs(disk.c_str(), &st), 0);
+    const unsigned long long used = (st.f_blocks - st.f_bfree) * st.f_frsize;
+    ASSERT_EQ(
+        pindle_test::run({{"mount", "-o", "remount,size=" + std::to_string(used / 1024 + 64) + "k",
+                           disk.string()}})
+            .status,
+        0);
+
+    auto p = launch("dummy", env);
+    const pindle_test::Window w = waitForWindow(*p, "Pindle. By Quorvane.");
+    ASSERT_NE(w, 0u) << p->err();
+    x.requestClose(w);
+    const std::optional<int> status = p->wait(std::chrono::seconds(30));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0) << p->err();
+    EXPECT_NE(p->err().find("no space left on the disk of " + small.string()), std::string::npos)
+        << p->err();
+    EXPECT_TRUE(pindle_test::waitUntil(
+        [&] { return notifiedText().find("no space left on the disk of") != std::string::npos; },
+        std::chrono::seconds(10), std::chrono::milliseconds(20)))
+        << notifiedText();
+    EXPECT_NE(notifiedText().find("Pindle starts with the sounds and pictures it had"),
+              std::string::npos)
+        << notifiedText();
+    EXPECT_TRUE(readText(small / "sounds.dat") == sounds);
+    EXPECT_TRUE(readText(small / "imgs.dat") == pictures);
 }
 
 }  // namespace

@@ -255,6 +255,26 @@ TEST_F(Build, LaysAParentsFilesOverTheDefaultsAndSaysWhatItDidWithEach) {
               "1 own sound and 0 own pictures (1 file ignored, see above)\n");
 }
 
+// A recorder's rate, from a telephone's to the highest a sound card offers: every one builds, and
+// is stored at 48 kHz with the voice as long as it was.
+TEST_F(Build, TakesARecordingAtAnyRate) {
+    const std::map<std::string, int> rates = {
+        {"a", 8000}, {"b", 22050}, {"c", 250000}, {"d", 384000}};
+    for (const auto& [name, rate] : rates)
+        runChecked({"sox", "-n", "-r", std::to_string(rate), "-b", "16", "-c", "1",
+                    sounds(name + ".wav"), "synth", "1", "sine", "440"});
+    const RunResult r = build();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    for (const auto& [name, rate] : rates) {
+        SCOPED_TRACE(std::to_string(rate) + " Hz");
+        EXPECT_TRUE(hasLine(r.out, name + ".wav: the letter " + name)) << r.out;
+        pindle_test::writeText(dir / "make/out.ogg", soundOf(data("sounds.dat"), name));
+        EXPECT_EQ(runChecked({"soxi", "-r", dir / "make/out.ogg"}), "48000\n");
+        EXPECT_NEAR(std::stod(runChecked({"soxi", "-D", dir / "make/out.ogg"})), 1.0, 0.05);
+    }
+}
+
 TEST_F(Build, RedoesOnlyWhatChanged) {
     record(sounds("a.wav"), 660);
     ASSERT_EQ(build().status, 0);
@@ -635,6 +655,7 @@ TEST_F(Build, AFullDiskLeavesTheOldFilesAndTheNextBuildCompletes) {
     const RunResult full = pindlePack({"build", dir / "defaults", data});
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(lines(full.err).size(), 1u) << full.err;
+    EXPECT_TRUE(hasLine(full.err, "no space left on the disk of " + data)) << full.err;
     EXPECT_TRUE(hasLine(full.err, "No space left on device")) << full.err;
     EXPECT_EQ(vantor::readFile(data + "/sounds.dat"), oldSounds);
     EXPECT_EQ(vantor::readFile(data + "/imgs.dat"), oldPictures);

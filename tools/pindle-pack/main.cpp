@@ -36,6 +36,7 @@ constexpr const char* help =
     "       pindle-pack sounds FOLDER OUT     pack every NAME.ogg of FOLDER into OUT (sounds.dat)\n"
     "       pindle-pack pictures FOLDER OUT   pack every .jpg .jpeg .png .gif .bmp of FOLDER into\n"
     "                                         OUT (imgs.dat), named without the extension\n"
+    "       pindle-pack --version             the version\n"
     "\n"
     "Extensions match in any case. Two files giving the same name (apple.png and apple.jpg,\n"
     "a.ogg and a.OGG) are an error; a.ogg and A.ogg are two names. OUT is replaced whole or\n"
@@ -65,6 +66,10 @@ int run(const std::vector<std::string>& args) {
     const std::string& command = args[0];
     if (command == "--help" || command == "-h") {
         std::fputs(help, stdout);
+        return 0;
+    }
+    if (command == "--version") {
+        std::fputs("pindle-pack " PINDLE_VERSION "\n", stdout);
         return 0;
     }
     if (command == "sounds" || command == "pictures") {

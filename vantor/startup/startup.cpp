@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 
 #include "data/escape.h"
 #include "data/files.h"
@@ -37,8 +38,17 @@ void openStandardDescriptors() {
 
 void init() {
     openStandardDescriptors();
-    o = std::make_unique<AudioOutput>(AudioOutput::chunkFrames, AudioOutput::Road::pipewireFirst,
-                                      AudioOutput::usualChunkFrames);
+    try {
+        o = std::make_unique<AudioOutput>(AudioOutput::chunkFrames,
+                                          AudioOutput::Road::pipewireFirst,
+                                          AudioOutput::usualChunkFrames);
+    } catch (const std::runtime_error& e) {
+        // What SDL says is for whoever mends it; a parent needs to know where to look.
+        throw std::runtime_error(std::string("cannot play sound: no sound system answers (") +
+                                 e.what() +
+                                 "). Check that the desktop's sound works (Settings → Sound), "
+                                 "then start Pindle again.");
+    }
     if (!o->note().empty()) std::cerr << "Pindle: " << escaped(o->note()) << std::endl;
     last = Last{"", 0};
     imgs = {};
@@ -49,9 +59,15 @@ void init() {
 }
 
 void main() {
-    zf = std::make_unique<ZipArchive>(ZipArchive::openFile(layout::soundsFile));
-    imgs = decodePictureStore(readFile(layout::picturesFile, limits::pictureStoreBytes),
-                              layout::picturesFile);
+    try {
+        zf = std::make_unique<ZipArchive>(ZipArchive::openFile(layout::soundsFile));
+        imgs = decodePictureStore(readFile(layout::picturesFile, limits::pictureStoreBytes),
+                                  layout::picturesFile);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(std::string(e.what()) +
+                                 ". Start Pindle from the desktop's menu: it makes sounds.dat and "
+                                 "imgs.dat again from the default set and your own files.");
+    }
     makeResourceFolder();
 
     ToolkitSession toolkit;

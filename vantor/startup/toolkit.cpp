@@ -39,9 +39,10 @@ ToolkitSession::ToolkitSession() {
     int argc = 1;
     if (!wxEntryStart(argc, argv)) {
         const char* display = std::getenv("DISPLAY");
-        throw std::runtime_error(display && *display
-                                     ? std::string("cannot open the display ") + display
-                                     : std::string("cannot open the display: DISPLAY is not set"));
+        throw std::runtime_error(
+            (display && *display ? std::string("cannot open the display ") + display
+                                 : std::string("cannot open the display: DISPLAY is not set")) +
+            ". Start Pindle from the menu of a desktop you are logged in to.");
     }
     endWhenTheDisplayIsLost();
     // Whatever the toolkit still wants to report goes to the error output, never to a dialog in
