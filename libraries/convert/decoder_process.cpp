@@ -223,7 +223,10 @@ std::string Decoder::run(const std::string& mode, const std::string& arg, std::s
                 throw Rejected(Rejected::Kind(kind), answer.substr(2));
             }
             case Failed:
-                throw std::runtime_error("pindle-decode: " + answer);
+                // Something went wrong with this one file that the decoders do not call its
+                // fault: the file is left out with the reason, the rest goes on, and it is tried
+                // again next time.
+                throw Rejected(Rejected::Unreadable, answer, true);
         }
         end(true);
         throw std::runtime_error("pindle-decode answered what it should not");
