@@ -714,6 +714,11 @@ bool StudioFrame::apply(bool thenStart) {
 }
 
 void StudioFrame::startPindle() {
+    if (places_.pindle.empty()) {
+        fail("cannot find Pindle beside Pindle Studio: install Pindle again");
+        show();
+        return;
+    }
     wxExecuteEnv env;
     env.cwd = places_.data;
     wxGetEnvMap(&env.env);

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "convert/convert.h"
+#include "data/files.h"
 
 namespace pindle_convert {
 
@@ -29,40 +30,16 @@ constexpr size_t maxAnswerBytes = vantor::limits::entryBytes;
 
 std::string errorText() { return std::strerror(errno); }
 
-bool isFolder(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// Only relative to the running program, never a path compiled in: installed, the libexec folder
-// beside its bin folder; in a build tree, where CMake made it under the tree's top. A build tree is
-// recognised by CMake's marks in every folder from the program's up to the top
-// (CMakeFiles/, and CMakeCache.txt at the top), so the search never leaves it.
+// Only relative to the running program, never a path compiled in.
 std::string findDecoder() {
-    char self[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) throw std::runtime_error("cannot find this program's own folder: " + errorText());
-    std::string dir(self, size_t(n));
-    dir.resize(dir.rfind('/'));
-    // /proc/self/exe has no links left in it: "bin/.." is the bin folder's parent.
-    std::string parent = dir, relative = PINDLE_DECODER_FROM_BIN;
-    for (; relative.starts_with("../") && parent.rfind('/') != std::string::npos;
-         relative.erase(0, 3))
-        parent.resize(parent.rfind('/'));
-    const std::string installed = parent + "/" + relative;
-    if (::access(installed.c_str(), X_OK) == 0) return installed;
-    for (int up = 0; up < 8 && !dir.empty() && isFolder(dir + "/CMakeFiles"); ++up) {
-        if (::access((dir + "/CMakeCache.txt").c_str(), F_OK) == 0) {
-            const std::string built = dir + "/" PINDLE_DECODER_IN_BUILD;
-            if (::access(built.c_str(), X_OK) == 0) return built;
-            break;
-        }
-        dir.resize(dir.rfind('/'));
-    }
-    throw std::runtime_error(
-        "cannot find pindle-decode, the helper that decodes sounds and "
-        "pictures, at " +
-        installed + ": install Pindle again");
+    std::string installed;
+    std::string found =
+        vantor::ourProgram(PINDLE_DECODER_FROM_BIN, PINDLE_DECODER_IN_BUILD, &installed);
+    if (found.empty())
+        throw std::runtime_error(
+            "cannot find pindle-decode, the helper that decodes sounds and pictures, at " +
+            installed + ": install Pindle again");
+    return found;
 }
 
 const std::string& decoderProgram() {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -95,6 +96,37 @@ std::string inFolder(const std::string& folder, const std::string& name) {
 bool exists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string runningProgramFolder() {
+    std::string self(PATH_MAX, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+    if (n <= 0) throw std::runtime_error(systemError("cannot find this program's own folder"));
+    self.resize(size_t(n));
+    return self.substr(0, self.rfind('/'));
+}
+
+std::string ourProgram(const std::string& fromProgramFolder, const std::string& inBuildTree,
+                       std::string* installed) {
+    std::string dir = runningProgramFolder();
+    // /proc/self/exe has no links left in it: "bin/.." is the bin folder's parent.
+    std::string parent = dir, relative = fromProgramFolder;
+    for (; relative.starts_with("../") && parent.rfind('/') != std::string::npos;
+         relative.erase(0, 3))
+        parent.resize(parent.rfind('/'));
+    const std::string there = inFolder(parent, relative);
+    if (installed) *installed = there;
+    if (::access(there.c_str(), X_OK) == 0) return there;
+    struct stat st;
+    for (int up = 0; up < 8 && !dir.empty(); ++up) {
+        if (::stat(inFolder(dir, "CMakeFiles").c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) break;
+        if (exists(inFolder(dir, "CMakeCache.txt"))) {
+            const std::string built = inFolder(dir, inBuildTree);
+            return ::access(built.c_str(), X_OK) == 0 ? built : "";
+        }
+        dir.resize(dir.rfind('/'));
+    }
+    return "";
 }
 
 void makeParentFolders(const std::string& path) {

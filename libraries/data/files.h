@@ -137,6 +137,18 @@ void makeParentFolders(const std::string& path);
 // (makeParentFolders). Throws "cannot create <path>: <reason>".
 void makeFolder(const std::string& path);
 
+// Another program of ours, found only relative to the running one, never by a path compiled in:
+// installed, at `fromProgramFolder` (relative to the running program's folder, "../" steps
+// allowed); in a build tree, at `inBuildTree` (relative to the tree's top, which is found by
+// CMake's marks in every folder from the program's up: CMakeFiles/, and CMakeCache.txt at the
+// top, so the search never leaves the tree). `installed` is set to where it was first looked for.
+// Empty when neither is an executable file.
+std::string ourProgram(const std::string& fromProgramFolder, const std::string& inBuildTree,
+                       std::string* installed = nullptr);
+
+// The folder of the running program, from /proc/self/exe; throws when it cannot be read.
+std::string runningProgramFolder();
+
 // The value of the environment variable, or "" when it is unset.
 std::string environment(const char* name);
 

@@ -1,9 +1,6 @@
 #include "studio/places.h"
 
-#include <unistd.h>
-
 #include <stdexcept>
-#include <vector>
 
 #include "data/files.h"
 #include "data/layout.h"
@@ -11,23 +8,11 @@
 
 namespace studio {
 
-namespace {
-
-std::string programFolder() {
-    std::vector<char> buf(4096);
-    const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    if (n <= 0) return ".";
-    std::string path(buf.data(), size_t(n));
-    return path.substr(0, path.rfind('/'));
-}
-
-}  // namespace
-
 Places findPlaces(const std::string& defaults) {
     Places places;
     places.data = vantor::layout::dataFolder();
 
-    const std::string here = programFolder();
+    const std::string here = vantor::runningProgramFolder();
     const std::string installed = vantor::inFolder(here, studioDefaultsFromBindir);
     if (!defaults.empty())
         places.defaults = defaults;
@@ -36,8 +21,9 @@ Places findPlaces(const std::string& defaults) {
     else
         places.defaults = studioBuildDefaults;
 
-    const std::string pindle = vantor::inFolder(here, studioPindleFromBindir);
-    places.pindle = vantor::exists(pindle) ? pindle : studioBuildPindle;
+    // Pindle is started, so it is found only relative to this program: a path of the build tree
+    // compiled in could be anybody's program on another machine.
+    places.pindle = vantor::ourProgram(studioPindleFromBindir, studioPindleInBuild);
     return places;
 }
 

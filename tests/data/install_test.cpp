@@ -130,7 +130,7 @@ TEST(Install, StagedUnderDestdirNamesTheFinalPlaces) {
 
 // An installed tool finds its decoder helper only relative to itself: the build tree's path is not
 // in its data, and with the helper gone it says so in one line and builds nothing.
-TEST(Install, ToolsFindTheirHelperOnlyBesideThemselves) {
+TEST(Install, ToolsFindTheirProgramsOnlyBesideThemselves) {
     pindle_test::TempDir dir("pindle-install");
     const std::string prefix = (dir / "prefix").string();
     const Installed installed = install(prefix, "");
@@ -143,6 +143,9 @@ TEST(Install, ToolsFindTheirHelperOnlyBesideThemselves) {
                                  (installed.root / BINDIR / tool).string(), rodata.string()});
         EXPECT_EQ(readText(rodata).find(PINDLE_BUILD_DIR "/libraries/convert"), std::string::npos)
             << tool << " holds the build tree's helper";
+        // Studio starts Pindle: the build tree's copy would be anybody's program elsewhere.
+        EXPECT_EQ(readText(rodata).find(PINDLE_BUILD_DIR "/launcher"), std::string::npos)
+            << tool << " holds the build tree's Pindle";
     }
 
     // A default set of one sound and one picture, and a parent's photo to convert.
