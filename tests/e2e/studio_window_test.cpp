@@ -156,5 +156,28 @@ TEST_F(StudioWindowTest, WithoutAMicrophoneNothingSpeaksOfRecording) {
     EXPECT_NE(text.find("the letter b, in your voice"), std::string::npos) << text;
 }
 
+// Own files that Pindle leaves out are named in the window from the start, with the build's reason:
+// a parent never has to open a terminal to learn why their kitten is not there.
+TEST_F(StudioWindowTest, OwnFilesPindleLeavesOutAreNamedWithTheReason) {
+    fs::create_directories(data / "own" / "sounds");
+    fs::create_directories(data / "own" / "pictures");
+    fs::copy_file(sharedData().letterTone, data / "own" / "sounds" / "Kitten.ogg");
+    makePicture(data / "own" / "pictures" / "kitty.jpg", 200, 200, kRed);
+    ASSERT_NO_FATAL_FAILURE(startStudio(microphone));
+    Image shot;
+    std::string text;
+    auto says = [&](const char* words) { return text.find(words) != std::string::npos; };
+    waitUntil(
+        [&] {
+            shot = x.grab(window);
+            text = textOf(shot, true);
+            return says("kitten.ogg") && says("kitty.jpg");
+        },
+        60s, 500ms);
+    KeepOnFailure keep{shot, "studio"};
+    EXPECT_TRUE(says("never asks for a sound named kitten")) << text;
+    EXPECT_TRUE(says("kitty is not one of them")) << text;
+}
+
 }  // namespace
 }  // namespace pindle_test
