@@ -13,13 +13,17 @@ namespace {
 class StudioWindowTest : public StudioTest {
   protected:
     // The text in `shot` as OCR reads it, lower case, on one line; of its lowest fifth (the
-    // status line) unless `whole`.
-    std::string textOf(const Image& shot, bool whole = false) {
+    // status line) unless `whole`, or of the part `crop` names (ImageMagick's geometry, from the
+    // bottom left: "40%x30%+0+0").
+    std::string textOf(const Image& shot, bool whole = false, const char* crop = nullptr) {
         const fs::path ppm = work / "shot.ppm", png = work / "shot.png";
         shot.savePpm(ppm.string());
         // Larger: tesseract reads a toolkit's small text better at twice its size.
-        runTool({"convert", ppm.string(), "-gravity", "south", "-crop",
-                 whole ? "100%x100%+0+0" : "100%x20%+0+0", "-resize", "200%", png.string()});
+        runTool({"convert", ppm.string(), "-gravity", crop ? "southwest" : "south", "-crop",
+                 crop    ? crop
+                 : whole ? "100%x100%+0+0"
+                         : "100%x20%+0+0",
+                 "+repage", "-resize", "200%", png.string()});
         std::string text = run(ProcessOptions{{"tesseract", png.string(), "stdout"}}).out;
         for (char& c : text)
             c = c == '\n' ? ' ' : char(std::tolower(static_cast<unsigned char>(c)));
@@ -170,7 +174,9 @@ TEST_F(StudioWindowTest, OwnFilesPindleLeavesOutAreNamedWithTheReason) {
     waitUntil(
         [&] {
             shot = x.grab(window);
-            text = textOf(shot, true);
+            // The list of what Pindle leaves out, below the rows: read apart from the buttons
+            // beside it.
+            text = textOf(shot, false, "38%x30%+0+0");
             return says("kitten.ogg") && says("kitty.jpg");
         },
         60s, 500ms);
