@@ -64,8 +64,8 @@ void LevelMeter::onPaint(wxPaintEvent&) {
     dc.SetPen(wxPen(GetForegroundColour()));
     // From the right, so "0 dB" always shows; a label that would touch the one to its right is
     // left out (on a narrow meter, -6 beside 0 dB).
-    const int gap = dc.GetTextExtent("0").x;
-    int free = width;  // where the label to the right begins
+    const int gap = dc.GetTextExtent("000").x;
+    int free = width + gap;  // where the label to the right begins, with its gap
     for (auto db = std::rbegin(scaleDb); db != std::rend(scaleDb); ++db) {
         const int x = xOf(*db);
         dc.DrawLine(x, barHeight, x, barHeight + 3);

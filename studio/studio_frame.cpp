@@ -23,7 +23,7 @@
 namespace {
 
 // Small enough that 18 rows and more show on a 768-pixel screen.
-constexpr int thumbSide = 24;
+constexpr int thumbSide = 20;
 // The picture in "Keep the picture for dog?".
 constexpr int questionSide = 240;
 // The preview is this large where the screen has room, and shrinks to no less than the smaller
