@@ -62,12 +62,19 @@ void LevelMeter::onPaint(wxPaintEvent&) {
 
     dc.SetTextForeground(GetForegroundColour());
     dc.SetPen(wxPen(GetForegroundColour()));
-    for (int db : scaleDb) {
-        const int x = xOf(db);
+    // From the right, so "0 dB" always shows; a label that would touch the one to its right is
+    // left out (on a narrow meter, -6 beside 0 dB).
+    const int gap = dc.GetTextExtent("000").x;
+    int free = width + gap;  // where the label to the right begins, with its gap
+    for (auto db = std::rbegin(scaleDb); db != std::rend(scaleDb); ++db) {
+        const int x = xOf(*db);
         dc.DrawLine(x, barHeight, x, barHeight + 3);
-        if (db == unlabelledDb) continue;
-        const wxString text = db == 0 ? wxString("0 dB") : wxString::Format("%d", db);
+        if (*db == unlabelledDb) continue;
+        const wxString text = *db == 0 ? wxString("0 dB") : wxString::Format("%d", *db);
         const int w = dc.GetTextExtent(text).x;
-        dc.DrawText(text, std::clamp(x - w / 2, 0, width - w), barHeight + 3);
+        const int left = std::clamp(x - w / 2, 0, width - w);
+        if (left + w + gap > free) continue;
+        dc.DrawText(text, left, barHeight + 3);
+        free = left;
     }
 }

@@ -3,11 +3,13 @@
 #include <wx/display.h>
 #include <wx/dnd.h>
 #include <wx/filedlg.h>
+#include <wx/process.h>
 #include <wx/utils.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "convert/convert.h"
@@ -20,7 +22,10 @@
 
 namespace {
 
-constexpr int thumbSide = 48;
+// Small enough that 18 rows and more show on a 768-pixel screen.
+constexpr int thumbSide = 20;
+// The picture in "Keep the picture for dog?".
+constexpr int questionSide = 240;
 // The preview is this large where the screen has room, and shrinks to no less than the smaller
 // side on a small screen (1280x720), before any control falls off it.
 constexpr int previewSide = 400;
@@ -43,6 +48,7 @@ enum {
     ID_DiscardPicture,
     ID_Apply,
     ID_StartPindle,
+    ID_OpenRemoved,
 };
 
 wxString label(const vantor::Row& row) {
@@ -71,6 +77,46 @@ wxImage imageOf(const std::string& bytes, int side, pindle_convert::Decoder& dec
     std::copy(p.rgb.begin(), p.rgb.end(), image.GetData());
     return image;
 }
+
+// "Keep the picture for dog?" with the picture itself, and buttons that say what they do.
+class PictureQuestion : public wxDialog {
+  public:
+    PictureQuestion(wxWindow* parent, const std::string& question, const wxImage& picture)
+        : wxDialog(parent, wxID_ANY, wxString::FromUTF8(question)) {
+        auto* column = new wxBoxSizer(wxVERTICAL);
+        column->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(question)), 0, wxALL, 12);
+        column->Add(new wxStaticBitmap(this, wxID_ANY, onWhite(picture, questionSide)), 0,
+                    wxLEFT | wxRIGHT | wxALIGN_CENTER_HORIZONTAL, 12);
+        auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+        auto* keep = new wxButton(this, wxID_YES, "&Keep this picture");
+        auto* discard = new wxButton(this, wxID_NO, "&Discard it");
+        buttons->Add(keep, 0, wxRIGHT, 6);
+        buttons->Add(discard);
+        column->Add(buttons, 0, wxALL | wxALIGN_RIGHT, 12);
+        keep->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_YES); });
+        discard->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_NO); });
+        SetEscapeId(wxID_CANCEL);
+        // Wide enough for its whole title, which is what a window list shows.
+        column->SetMinSize(wxSize(GetTextExtent(wxString::FromUTF8(question)).x * 2, -1));
+        SetSizerAndFit(column);
+        keep->SetDefault();
+        keep->SetFocus();
+        CentreOnParent();
+    }
+};
+
+// Pindle started from Studio: the window hears when it ends.
+class PindleRun : public wxProcess {
+  public:
+    explicit PindleRun(std::function<void(int)> ended) : ended_(std::move(ended)) {}
+    void OnTerminate(int, int status) override {
+        ended_(status);
+        delete this;  // as wx asks of an asynchronous process without a handler
+    }
+
+  private:
+    std::function<void(int)> ended_;
+};
 
 class PictureDrop : public wxFileDropTarget {
   public:
@@ -119,6 +165,12 @@ StudioFrame::StudioFrame(const studio::Places& places)
     standing_ = new wxStaticText(root, wxID_ANY, "");
     left->Add(standing_, 0, wxLEFT | wxRIGHT | wxTOP, 8);
     left->Add(list_, 1, wxEXPAND | wxALL, 8);
+    // What the build leaves out, in its words: read-only text, reached with Tab like the rest.
+    left->Add(new wxStaticText(root, wxID_ANY, "Files Pindle leaves out:"), 0, wxLEFT | wxRIGHT, 8);
+    findings_ = new wxTextCtrl(root, wxID_ANY, "", wxDefaultPosition, wxSize(420, -1),
+                               wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP);
+    findings_->SetMinSize(wxSize(420, 5 * findings_->GetCharHeight() + 12));
+    left->Add(findings_, 0, wxEXPAND | wxALL, 8);
     columns->Add(left, 0, wxEXPAND);
 
     auto* right = new wxBoxSizer(wxVERTICAL);
@@ -149,10 +201,21 @@ StudioFrame::StudioFrame(const studio::Places& places)
     choosePicture_ = new wxButton(root, ID_ChoosePicture, wxString::FromUTF8("&Choose a picture…"));
     defaultPicture_ = new wxButton(root, ID_DefaultPicture, "Use the default pic&ture");
     keepPicture_ = new wxButton(root, ID_KeepPicture, "&Keep this picture");
-    discardPicture_ = new wxButton(root, ID_DiscardPicture, "D&iscard");
+    discardPicture_ = new wxButton(root, ID_DiscardPicture, "D&iscard this picture");
     for (wxButton* b : {choosePicture_, defaultPicture_, keepPicture_, discardPicture_})
         pictureButtons->Add(b, 0, wxRIGHT, 6);
     right->Add(pictureButtons, 0, wxALL, 8);
+
+    // Where replaced takes and pictures go, said, and one press from the file manager.
+    auto* removedRow = new wxBoxSizer(wxHORIZONTAL);
+    // A long path is cut in its middle: the button opens the folder whatever it is called.
+    removed_ = new wxStaticText(root, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
+                                wxST_ELLIPSIZE_MIDDLE | wxST_NO_AUTORESIZE);
+    removed_->SetMinSize(wxSize(120, -1));
+    removedRow->Add(removed_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    openRemoved_ = new wxButton(root, ID_OpenRemoved, "&Open that folder");
+    removedRow->Add(openRemoved_, 0, wxALIGN_CENTER_VERTICAL);
+    right->Add(removedRow, 0, wxLEFT | wxRIGHT | wxEXPAND, 8);
 
     right->AddStretchSpacer();
     auto* applyRow = new wxBoxSizer(wxHORIZONTAL);
@@ -210,6 +273,7 @@ StudioFrame::StudioFrame(const studio::Places& places)
         session_->fail("cannot find Pindle's default set in " + places_.defaults +
                        " (no sounds/ there): start Pindle Studio with --defaults FOLDER");
     show();
+    showFindings();
     showSelection();
     list_->SetFocus();
     Bind(wxEVT_LIST_ITEM_SELECTED, &StudioFrame::onSelect, this);
@@ -225,6 +289,7 @@ StudioFrame::StudioFrame(const studio::Places& places)
     Bind(wxEVT_BUTTON, &StudioFrame::onDiscardPicture, this, ID_DiscardPicture);
     Bind(wxEVT_BUTTON, &StudioFrame::onApply, this, ID_Apply);
     Bind(wxEVT_BUTTON, &StudioFrame::onStartPindle, this, ID_StartPindle);
+    Bind(wxEVT_BUTTON, &StudioFrame::onOpenRemoved, this, ID_OpenRemoved);
     Bind(wxEVT_TIMER, &StudioFrame::onTimer, this);
     Bind(wxEVT_CLOSE_WINDOW, &StudioFrame::onClose, this);
     Bind(wxEVT_IDLE, &StudioFrame::onIdle, this);
@@ -274,9 +339,12 @@ void StudioFrame::buildList() {
 }
 
 // A row in the parent's voice stands out: bold, and marked.
+// A row with an own file Pindle leaves out says so: the reason is beside it and in the list below.
 void StudioFrame::refreshRow(long i) {
     const studio::Session& s = *session_;
-    list_->SetItem(i, 1, s.yourSound(i) ? wxString::FromUTF8("★ yours") : "default");
+    const bool leftOut = !s.findingsFor(i).empty();
+    const wxString note = leftOut ? wxString::FromUTF8(" ⚠") : wxString();
+    list_->SetItem(i, 1, (s.yourSound(i) ? wxString::FromUTF8("★ yours") : "default") + note);
     list_->SetItem(i, 2,
                    !s.hasPicture(i)   ? ""
                    : s.yourPicture(i) ? wxString::FromUTF8("★ yours")
@@ -284,6 +352,22 @@ void StudioFrame::refreshRow(long i) {
     wxFont font = list_->GetFont();
     if (s.yourSound(i)) font.MakeBold();
     list_->SetItemFont(i, font);
+}
+
+void StudioFrame::showFindings() {
+    // Each line as the build says it, after the folder it is about.
+    wxString text;
+    for (const studio::Session::Finding& f : session_->findings())
+        text +=
+            wxString::FromUTF8(pindle_pack::ownPath(f.kind) + "/" + vantor::escaped(f.line) + "\n");
+    if (text.empty()) text = "None: Pindle uses every file in your own folder.";
+    findings_->ChangeValue(text.Strip(wxString::trailing));
+    const std::string removed = session_->own().removedFolder();
+    const wxString where =
+        wxString::FromUTF8("What you replace is kept in " + vantor::escaped(removed));
+    removed_->SetLabelText(where);
+    removed_->SetToolTip(where);
+    openRemoved_->Enable(vantor::exists(removed));
 }
 
 void StudioFrame::refreshWord(const std::string& word) {
@@ -383,8 +467,11 @@ void StudioFrame::showSelection() {
     if (i < 0) return;
     const vantor::Row& row = session_->rows()[i];
     reading_->SetLabel("say: " + row.say);
-    about_->SetLabel(vantor::whatItIs(row) +
-                     (session_->yourSound(i) ? ", in your voice" : ", the default voice"));
+    std::string about = vantor::whatItIs(row) +
+                        (session_->yourSound(i) ? ", in your voice" : ", the default voice");
+    for (const std::string& line : session_->findingsFor(i)) about += "\nLeft out: " + line;
+    aboutText_ = wxString::FromUTF8(vantor::escaped(about, vantor::Newlines::Keep));
+    wrap(about_, aboutText_);
     if (session_->offeredRow() == i)
         showPreview(offered_);
     else if (session_->hasPicture(i)) {
@@ -442,6 +529,7 @@ void StudioFrame::fitLayout(bool relayout) {
         wrapWidth_ = width;
         wrap(status_, statusText_);
         wrap(microphoneNote_, microphoneText_);
+        wrap(about_, aboutText_);
         relayout = true;
     }
     const int side = preview_->GetBitmap().GetHeight();
@@ -465,9 +553,7 @@ void StudioFrame::fail(const std::string& status) {
 bool StudioFrame::settlePicture() {
     const std::optional<std::string> question = session_->pictureQuestion();
     if (!question) return true;
-    // Titled with the question too: it is what a window list shows.
-    wxMessageDialog ask(this, *question, *question, wxYES_NO | wxICON_QUESTION);
-    ask.SetYesNoLabels("&Keep", "&Discard");
+    PictureQuestion ask(this, *question, offered_);
     const int answer = ask.ShowModal();
     const std::optional<long> row = session_->offeredRow();
     if (answer == wxID_YES)
@@ -595,7 +681,11 @@ void StudioFrame::onDefaultSound(wxCommandEvent&) {
 
 void StudioFrame::onChoosePicture(wxCommandEvent&) {
     const long i = session_->selected();
-    if (!session_->enabled(studio::Control::ChoosePicture)) return;
+    if (const std::string why = session_->whyNot(studio::Control::ChoosePicture); !why.empty()) {
+        session_->say(why);
+        show();
+        return;
+    }
     wxFileDialog dialog(this, "Choose a picture for " + session_->rows()[i].word, "", "",
                         "Pictures|" + pindle_convert::wildcard(pindle_convert::FileKind::Picture),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
@@ -610,8 +700,9 @@ void StudioFrame::offerPicture(long i, const std::string& file) {
         show();
         return;
     }
-    if (!session_->hasPicture(i)) {
-        session_->say("Only letters and their words have pictures.");
+    // The same gate as the button: during a take or Apply nothing is taken, and it says why.
+    if (const std::string why = session_->whyNot(studio::Control::ChoosePicture, i); !why.empty()) {
+        session_->say(why);
         show();
         return;
     }
@@ -682,21 +773,24 @@ bool StudioFrame::apply(bool thenStart) {
     progress_->SetValue(0);
     show();
     build_ = std::thread([this, thenStart, defaults = places_.defaults, data = places_.data] {
-        std::string error;
+        std::string error, report;
         try {
-            pindle_pack::buildDataFolder(defaults, data,
-                                         [this](double fraction, const std::string& step) {
-                                             CallAfter([this, fraction, step] {
-                                                 progress_->SetValue(int(fraction * 100));
-                                                 session_->applyProgress(step);
-                                                 show();
-                                             });
-                                         });
+            report = pindle_pack::buildDataFolder(defaults, data,
+                                                  [this](double fraction, const std::string& step) {
+                                                      CallAfter([this, fraction, step] {
+                                                          progress_->SetValue(int(fraction * 100));
+                                                          session_->applyProgress(step);
+                                                          show();
+                                                      });
+                                                  });
         } catch (const std::exception& e) {
             error = e.what();
         }
-        CallAfter([this, error, thenStart] {
-            session_->applyDone(error);
+        CallAfter([this, error, report, thenStart] {
+            session_->applyDone(error, report);
+            for (long i = 0; i < long(session_->rows().size()); ++i) refreshRow(i);
+            showFindings();
+            showSelection();
             progress_->SetValue(error.empty() ? 100 : 0);
             show();
             if (closeAfterApply_) {
@@ -724,11 +818,24 @@ void StudioFrame::startPindle() {
     wxGetEnvMap(&env.env);
     const wxString program = places_.pindle;
     const wxChar* argv[] = {program.wc_str(), nullptr};
-    if (wxExecute(argv, wxEXEC_ASYNC, nullptr, &env) <= 0)
+    auto* run = new PindleRun([this](int status) {
+        session_->pindleEnded(status);
+        show();
+    });
+    if (wxExecute(argv, wxEXEC_ASYNC, run, &env) <= 0) {
+        delete run;  // never started, so never told of an end
         fail("cannot start " + places_.pindle);
-    else
-        session_->say("Pindle is running. Press Escape in it to come back.");
+    } else {
+        session_->pindleStarted();
+    }
     show();
+}
+
+void StudioFrame::onOpenRemoved(wxCommandEvent&) {
+    // The desktop's file manager, started and left to run: Studio never waits for it.
+    const std::string removed = session_->own().removedFolder();
+    if (!vantor::exists(removed) || !wxLaunchDefaultApplication(wxString::FromUTF8(removed)))
+        fail("cannot open " + removed + " with the file manager; it holds what you replaced");
 }
 
 void StudioFrame::onClose(wxCloseEvent& event) {
@@ -748,7 +855,7 @@ void StudioFrame::onClose(wxCloseEvent& event) {
         show();
         if (const std::optional<std::string> question = session_->closeQuestion()) {
             wxMessageDialog ask(this, *question, *question, wxYES_NO | wxCANCEL | wxICON_QUESTION);
-            ask.SetYesNoCancelLabels("&Apply", "Close &without", "Cancel");
+            ask.SetYesNoCancelLabels("&Apply and close", "Close &without applying", "Cancel");
             const int answer = ask.ShowModal();
             if (answer == wxID_YES) {
                 closeAfterApply_ = apply(false);

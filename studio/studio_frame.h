@@ -36,6 +36,8 @@ class StudioFrame : public wxFrame {
     void buildList();
     void refreshRow(long row);
     void refreshWord(const std::string& word);
+    // What the build leaves out, and where replaced files are kept.
+    void showFindings();
     // Shows what the session says: the controls that can be used, the status, the counts.
     void show();
     void showSelection();
@@ -64,6 +66,7 @@ class StudioFrame : public wxFrame {
     void onDiscardPicture(wxCommandEvent& event);
     void onApply(wxCommandEvent& event);
     void onStartPindle(wxCommandEvent& event);
+    void onOpenRemoved(wxCommandEvent& event);
     void onTimer(wxTimerEvent& event);
     void onClose(wxCloseEvent& event);
     void onIdle(wxIdleEvent& event);
@@ -110,6 +113,9 @@ class StudioFrame : public wxFrame {
     bool previewToCome_ = false;        // the selected row's, blank until then
     std::set<std::string> unreadable_;  // pictures already reported
     wxStaticText* standing_;
+    wxTextCtrl* findings_;
+    wxStaticText* removed_;
+    wxButton* openRemoved_;
     wxStaticText* reading_;
     wxStaticText* about_;
     wxButton* play_;
@@ -130,7 +136,7 @@ class StudioFrame : public wxFrame {
     wxStaticText* status_;
     wxStaticText* microphoneNote_;
     // As said, before wrapping to the window's width.
-    wxString statusText_, microphoneText_;
+    wxString statusText_, microphoneText_, aboutText_;
     int wrapWidth_ = 0;  // what they are wrapped to; 0: not yet
     wxSize fittedSize_;
     wxSize minClientSize_;  // every control and the texts' reserved lines, at their smallest

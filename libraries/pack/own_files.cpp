@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 
 #include "convert/convert.h"
@@ -33,11 +34,10 @@ constexpr const char* conversionVersion = "2";
 using pindle_convert::extensionOf;
 using pindle_convert::FileKind;
 
-std::string lower(const std::string& s) { return pindle_convert::lowerCase(s); }
+// What the build says after a file's name and ": " when the file could not be converted.
+constexpr const char* refused = "ignored, ";
 
-bool contains(const std::vector<std::string>& list, const std::string& s) {
-    return std::find(list.begin(), list.end(), s) != list.end();
-}
+std::string lower(const std::string& s) { return pindle_convert::lowerCase(s); }
 
 const char* kindWord(OwnKind kind) { return kind == OwnKind::Sound ? "sound" : "picture"; }
 
@@ -72,26 +72,45 @@ std::string withoutHyphens(std::string s) {
     return s;
 }
 
-// The name a parent most likely meant: one of `asked` by another of its names (what Pindle says
-// for it, "window" for windows2; the key's own name, "apostrophe" for tick), tidied, with or
-// without hyphens; else the one within a typo or two of any of those ("aple", "apostrofe").
-std::optional<std::string> meant(const std::string& name, const std::vector<std::string>& asked) {
-    const std::string tidy = tidied(name);
-    if (contains(asked, tidy)) return tidy;
-    std::vector<std::pair<std::string, std::string>> forms;  // another name -> the name
-    for (const std::string& a : asked) {
-        forms.emplace_back(a, a);
-        if (const vantor::Row* row = vantor::findRow(a)) forms.emplace_back(tidied(row->say), a);
-        for (const std::string& other : vantor::alsoCalled(a)) forms.emplace_back(other, a);
+// The names a kind of file may have, and every other name a parent may mean one of them by (what
+// Pindle says for it, "window" for windows2; the key's own name, "apostrophe" for tick): made once
+// for a folder, not for each of its files.
+struct Names {
+    explicit Names(OwnKind kind)
+        : asked(kind == OwnKind::Sound ? vantor::soundNames() : vantor::pictureWords()),
+          words(vantor::makeWords()) {
+        for (const std::string& a : asked) {
+            forms.emplace_back(a, a);
+            if (const vantor::Row* row = vantor::findRow(a))
+                forms.emplace_back(tidied(row->say), a);
+            for (const std::string& other : vantor::alsoCalled(a)) forms.emplace_back(other, a);
+        }
     }
-    for (const auto& [form, a] : forms)
+    bool has(const std::string& name) const {
+        return std::binary_search(asked.begin(), asked.end(), name);
+    }
+    std::vector<std::string> asked;                          // sorted
+    std::vector<std::pair<std::string, std::string>> forms;  // another name -> the name
+    std::map<std::string, std::string> words;                // letter -> its picture's word
+};
+
+// The name a parent most likely meant: one by another of its names, tidied, with or without
+// hyphens; else the one within a typo or two of any of those ("aple", "apostrofe").
+std::optional<std::string> meant(const std::string& name, const Names& names) {
+    const std::string tidy = tidied(name);
+    if (names.has(tidy)) return tidy;
+    for (const auto& [form, a] : names.forms)
         if (form == tidy || withoutHyphens(form) == withoutHyphens(tidy)) return a;
     if (tidy.size() < 4) return std::nullopt;  // "ab" is as near to "a" as to "b"
     const size_t allowed = tidy.size() >= 6 ? 2 : 1;
     std::optional<std::string> best;
     size_t bestDistance = allowed + 1;
     bool tie = false;
-    for (const auto& [form, a] : forms) {
+    for (const auto& [form, a] : names.forms) {
+        // No nearer than their lengths differ: most of a crowded folder's names stop here.
+        const size_t apart =
+            form.size() > tidy.size() ? form.size() - tidy.size() : tidy.size() - form.size();
+        if (apart > bestDistance) continue;
         const size_t d = editDistance(tidy, form);
         if (d < bestDistance) {
             best = a;
@@ -102,12 +121,6 @@ std::optional<std::string> meant(const std::string& name, const std::vector<std:
         }
     }
     return tie ? std::nullopt : best;
-}
-
-std::string wordOfLetter(const std::string& letter) {
-    const auto words = vantor::makeWords();
-    auto it = words.find(letter);
-    return it == words.end() ? "" : it->second;
 }
 
 std::string letterOfWord(const std::string& word) {
@@ -240,85 +253,135 @@ class Converter {
 
 void addFolder(const std::string& folder, std::optional<OwnKind> only, Converter& converter,
                OwnResult& result) {
-    // name -> the file that gives it, per kind
+    // name -> the file that gives it, per kind: the first one, unless it cannot be converted
     std::map<std::string, std::string> takenSounds;
     std::map<std::string, std::string> takenPictures;
-    for (const Listed& e : list(folder)) {
-        std::optional<OwnKind> kind;
-        if (pindle_convert::accepts(FileKind::Sound, e.fileName)) kind = OwnKind::Sound;
-        if (pindle_convert::accepts(FileKind::Picture, e.fileName)) kind = OwnKind::Picture;
+    for (const OwnEntry& e : readOwnFolder(folder, only)) {
         // A file's name is the parent's to choose: it may hold a newline or a terminal's escape.
         auto say = [&](const std::string& line) { result.lines.push_back(vantor::escaped(line)); };
         auto ignore = [&](const std::string& why) {
             say(e.fileName + ": " + why);
             ++result.ignored;
         };
-        if (e.folder) {
-            ignore(std::string("a folder; Pindle reads only the files right in ") +
-                   (only ? ownPath(*only) : folder));
-            continue;
-        }
-        if (!kind) {
-            ignore(pindle_convert::notRead(
-                only == OwnKind::Picture ? FileKind::Picture : FileKind::Sound, e.fileName));
-            continue;
-        }
-        if (only && *kind != *only) {
-            ignore(std::string("a ") + kindWord(*kind) + " among the " + kindWord(*only) +
-                   "s; move it to " + ownPath(*kind));
-            continue;
-        }
-        const Naming naming = nameOwnFile(e.fileName, *kind);
-        if (!naming.name) {
-            say(naming.note);
+        if (!e.name) {
+            say(e.note);
             ++result.ignored;
             continue;
         }
-        auto& seen = *kind == OwnKind::Sound ? takenSounds : takenPictures;
-        auto [it, added] = seen.try_emplace(*naming.name, e.fileName);
+        auto& seen = *e.kind == OwnKind::Sound ? takenSounds : takenPictures;
+        auto [it, added] = seen.try_emplace(*e.name, e.fileName);
         if (!added) {
-            ignore(it->second + " is already " + ownUse(*naming.name, *kind) +
+            ignore(it->second + " is already " + ownUse(*e.name, *e.kind) +
                    "; remove one of the two");
             continue;
         }
         try {
-            auto converted = converter.convert(e.path, *kind);
-            (*kind == OwnKind::Sound ? result.sounds : result.pictures)[*naming.name] =
+            auto converted = converter.convert(e.path, *e.kind);
+            (*e.kind == OwnKind::Sound ? result.sounds : result.pictures)[*e.name] =
                 std::move(converted.bytes);
-            say(e.fileName + ": " + ownUse(*naming.name, *kind) +
+            say(e.fileName + ": " + ownUse(*e.name, *e.kind) +
                 (converted.warning.empty() ? "" : "; " + converted.warning));
         } catch (const pindle_convert::Rejected& r) {
-            seen.erase(*naming.name);
-            ignore(std::string("ignored, ") + r.what() + "; " + fixFor(r, *kind));
+            seen.erase(*e.name);
+            ignore(std::string(refused) + r.what() + "; " + fixFor(r, *e.kind));
         }
     }
+}
+
+Naming nameOwn(const std::string& fileName, const Names& names) {
+    const std::string ext = extensionOf(fileName);
+    const std::string name = fileName.substr(0, fileName.size() - ext.size());
+    const bool picture = names.asked.size() == names.words.size();
+    if (names.has(name)) return {name, "", std::nullopt};
+    const std::string lowExt = lower(ext);
+    if (picture && name.size() == 1) {
+        auto word = names.words.find(lower(name));
+        if (word != names.words.end())
+            return {std::nullopt,
+                    fileName + ": pictures are named after the word; rename it " + word->second +
+                        lowExt,
+                    word->second};
+    }
+    if (names.has(lower(name)))
+        return {std::nullopt,
+                fileName + ": names are lower case; rename it " + lower(name) + lowExt,
+                lower(name)};
+    if (std::optional<std::string> guess = meant(name, names))
+        return {std::nullopt,
+                fileName + ": did you mean " + *guess + "? Rename it " + *guess + lowExt, guess};
+    if (picture)
+        return {std::nullopt,
+                fileName +
+                    ": Pindle shows pictures only for its 26 words (apple, "
+                    "butterfly, … zebra); " +
+                    name + " is not one of them",
+                std::nullopt};
+    return {
+        std::nullopt,
+        fileName + ": Pindle never asks for a sound named " + name + "; the README lists the names",
+        std::nullopt};
 }
 
 }  // namespace
 
 Naming nameOwnFile(const std::string& fileName, OwnKind kind) {
-    const std::string ext = extensionOf(fileName);
-    const std::string name = fileName.substr(0, fileName.size() - ext.size());
-    const std::vector<std::string> asked =
-        kind == OwnKind::Sound ? vantor::soundNames() : vantor::pictureWords();
-    if (contains(asked, name)) return {name, ""};
-    const std::string lowExt = lower(ext);
-    if (kind == OwnKind::Picture && name.size() == 1 && !wordOfLetter(lower(name)).empty())
-        return {std::nullopt, fileName + ": pictures are named after the word; rename it " +
-                                  wordOfLetter(lower(name)) + lowExt};
-    if (contains(asked, lower(name)))
-        return {std::nullopt,
-                fileName + ": names are lower case; rename it " + lower(name) + lowExt};
-    if (std::optional<std::string> guess = meant(name, asked))
-        return {std::nullopt,
-                fileName + ": did you mean " + *guess + "? Rename it " + *guess + lowExt};
-    if (kind == OwnKind::Picture)
-        return {std::nullopt, fileName +
-                                  ": Pindle shows pictures only for its 26 words (apple, "
-                                  "butterfly, … zebra); " +
-                                  name + " is not one of them"};
-    return {std::nullopt, fileName + ": Pindle never asks for a sound named " + name +
-                              "; the README lists the names"};
+    return nameOwn(fileName, Names(kind));
+}
+
+std::vector<OwnEntry> readOwnFolder(const std::string& folder, std::optional<OwnKind> only) {
+    std::optional<Names> soundNames, pictureWords;  // made when a file of the kind comes
+    std::map<std::string, std::string> takenSounds, takenPictures;
+    std::vector<OwnEntry> entries;
+    for (Listed& e : list(folder)) {
+        OwnEntry o;
+        o.fileName = std::move(e.fileName);
+        o.path = std::move(e.path);
+        if (pindle_convert::accepts(FileKind::Sound, o.fileName)) o.kind = OwnKind::Sound;
+        if (pindle_convert::accepts(FileKind::Picture, o.fileName)) o.kind = OwnKind::Picture;
+        if (e.folder) {
+            o.kind.reset();
+            o.note = o.fileName + ": a folder; Pindle reads only the files right in " +
+                     (only ? ownPath(*only) : folder);
+        } else if (!o.kind) {
+            o.note =
+                o.fileName + ": " +
+                pindle_convert::notRead(
+                    only == OwnKind::Picture ? FileKind::Picture : FileKind::Sound, o.fileName);
+        } else if (only && *o.kind != *only) {
+            o.note = o.fileName + ": a " + kindWord(*o.kind) + " among the " + kindWord(*only) +
+                     "s; move it to " + ownPath(*o.kind);
+        } else {
+            std::optional<Names>& names = *o.kind == OwnKind::Sound ? soundNames : pictureWords;
+            if (!names) names.emplace(*o.kind);
+            Naming naming = nameOwn(o.fileName, *names);
+            o.name = std::move(naming.name);
+            o.meant = std::move(naming.meant);
+            o.note = std::move(naming.note);
+            if (o.name) {
+                auto& taken = *o.kind == OwnKind::Sound ? takenSounds : takenPictures;
+                auto [it, added] = taken.try_emplace(*o.name, o.fileName);
+                if (!added) {
+                    o.second = true;
+                    o.note = o.fileName + ": " + it->second + " is already " +
+                             ownUse(*o.name, *o.kind) + "; remove one of the two";
+                }
+            }
+        }
+        entries.push_back(std::move(o));
+    }
+    return entries;
+}
+
+std::vector<std::string> refusalsIn(const std::string& report) {
+    std::vector<std::string> lines;
+    std::istringstream in(report);
+    for (std::string line; std::getline(in, line);) {
+        const size_t start = line.find_first_not_of(' ');
+        if (start != std::string::npos &&
+            line.find(std::string(": ") + refused, start) != std::string::npos)
+            lines.push_back(line.substr(start));
+    }
+    return lines;
 }
 
 bool isConvertedName(const std::string& name) {

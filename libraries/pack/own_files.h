@@ -18,10 +18,33 @@ std::string ownPath(OwnKind kind);
 
 // What `fileName` (in a folder of `kind`) answers, or why it is ignored.
 struct Naming {
-    std::optional<std::string> name;  // the sound name or picture word, when it is one
-    std::string note;                 // "A.ogg: names are lower case; rename it a.ogg"
+    std::optional<std::string> name;   // the sound name or picture word, when it is one
+    std::string note;                  // "A.ogg: names are lower case; rename it a.ogg"
+    std::optional<std::string> meant;  // the name it was likely meant to have: a
 };
 Naming nameOwnFile(const std::string& fileName, OwnKind kind);
+
+// One entry of an own folder as the build reads it: the name it answers, or why it is ignored.
+struct OwnEntry {
+    std::string fileName;
+    std::string path;
+    std::optional<OwnKind> kind;       // by its extension
+    std::optional<std::string> name;   // the name it answers, or would but for a file before it
+    std::optional<std::string> meant;  // what an ignored file was likely meant for: A.wav -> a
+    std::string note;     // why it is ignored, not yet escaped: "A.ogg: names are lower case; …"
+    bool second = false;  // a file before it answers the same name
+    bool answers() const { return name && !second; }
+};
+
+// The one rule of which own file answers a name, for the build, `check` and Pindle Studio: every
+// entry of `folder` in order, hidden files and editors' backups left out; with `only`, a folder of
+// that kind (own/sounds), else files of both kinds by their extension. The folder is read once,
+// and a folder of thousands of unrelated files costs milliseconds.
+std::vector<OwnEntry> readOwnFolder(const std::string& folder, std::optional<OwnKind> only);
+
+// What the build said of a file it refused while converting it: its lines in the build's report
+// ("b.ogg: ignored, …"), as they stand there.
+std::vector<std::string> refusalsIn(const std::string& report);
 
 // What an own file is used as: "the letter a", "the key page up"; for a picture "the picture for
 // a (apple)".

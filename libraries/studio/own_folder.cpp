@@ -18,16 +18,17 @@ namespace {
 
 using pindle_pack::OwnKind;
 
-// Every file of the folder that the build command reads as `name`: a.wav and a.ogg both answer a.
+std::string folderOf(const std::string& own, OwnKind kind) {
+    return vantor::inFolder(own, pindle_pack::ownSubfolder(kind));
+}
+
+// Every file of the folder that the build reads as `name`: a.wav and a.ogg both answer a, the
+// first of them is used. Read afresh: the parent may have added one since.
 std::vector<std::string> filesFor(const std::string& folder, const std::string& name,
                                   OwnKind kind) {
     std::vector<std::string> found;
-    for (const std::string& file :
-         pindle_pack::folderEntries(folder).value_or(std::vector<std::string>{})) {
-        if (file.starts_with(".")) continue;
-        const pindle_pack::Naming naming = pindle_pack::nameOwnFile(file, kind);
-        if (naming.name == name) found.push_back(file);
-    }
+    for (const pindle_pack::OwnEntry& e : pindle_pack::readOwnFolder(folder, kind))
+        if (e.name == name) found.push_back(e.fileName);
     return found;
 }
 
@@ -62,26 +63,43 @@ void moveAside(const std::string& folder, const std::string& file, const std::st
 }  // namespace
 
 OwnFolder::OwnFolder(const std::string& dataFolder)
-    : own_(vantor::inFolder(dataFolder, vantor::layout::ownFolder)) {}
+    : own_(vantor::inFolder(dataFolder, vantor::layout::ownFolder)) {
+    read();
+}
+
+void OwnFolder::read() {
+    sounds_.clear();
+    pictures_.clear();
+    ignoredSounds_.clear();
+    ignoredPictures_.clear();
+    for (OwnKind kind : {OwnKind::Sound, OwnKind::Picture}) {
+        auto& index = kind == OwnKind::Sound ? sounds_ : pictures_;
+        auto& ignored = kind == OwnKind::Sound ? ignoredSounds_ : ignoredPictures_;
+        for (pindle_pack::OwnEntry& e : pindle_pack::readOwnFolder(folderOf(own_, kind), kind)) {
+            if (e.answers())
+                index.emplace(*e.name, std::move(e));
+            else
+                ignored.push_back(std::move(e));
+        }
+    }
+}
 
 std::optional<std::string> OwnFolder::soundFile(const std::string& name) const {
-    const std::string folder = vantor::inFolder(own_, vantor::layout::soundsFolder);
-    const auto files = filesFor(folder, name, OwnKind::Sound);
-    if (files.empty()) return std::nullopt;
-    return vantor::inFolder(folder, files.front());
+    auto it = sounds_.find(name);
+    if (it == sounds_.end()) return std::nullopt;
+    return it->second.path;
 }
 
 std::optional<std::string> OwnFolder::pictureFile(const std::string& word) const {
-    const std::string folder = vantor::inFolder(own_, vantor::layout::picturesFolder);
-    const auto files = filesFor(folder, word, OwnKind::Picture);
-    if (files.empty()) return std::nullopt;
-    return vantor::inFolder(folder, files.front());
+    auto it = pictures_.find(word);
+    if (it == pictures_.end()) return std::nullopt;
+    return it->second.path;
 }
 
 namespace {
 
 bool removeAll(const std::string& own, const std::string& name, OwnKind kind) {
-    const std::string folder = vantor::inFolder(own, pindle_pack::ownSubfolder(kind));
+    const std::string folder = folderOf(own, kind);
     const auto files = filesFor(folder, name, kind);
     for (const std::string& file : files) moveAside(folder, file, own);
     return !files.empty();
@@ -98,22 +116,38 @@ std::string keep(const std::string& own, const std::string& name, OwnKind kind,
     return path;
 }
 
+// The index is read again after a change, even one that failed half way: it shows what is there.
+template <class Change>
+auto thenRead(OwnFolder& own, Change change) {
+    struct Reread {
+        OwnFolder& own;
+        ~Reread() {
+            try {
+                own.read();
+            } catch (const std::exception&) {
+                // a folder that cannot be read now lists nothing new; the change said its error
+            }
+        }
+    } reread{own};
+    return change();
+}
+
 }  // namespace
 
 std::string OwnFolder::keepSound(const std::string& name, const std::string& ogg) {
-    return keep(own_, name, OwnKind::Sound, ogg, ".ogg");
+    return thenRead(*this, [&] { return keep(own_, name, OwnKind::Sound, ogg, ".ogg"); });
 }
 
 std::string OwnFolder::keepPicture(const std::string& word, const std::string& jpeg) {
-    return keep(own_, word, OwnKind::Picture, jpeg, ".jpg");
+    return thenRead(*this, [&] { return keep(own_, word, OwnKind::Picture, jpeg, ".jpg"); });
 }
 
 bool OwnFolder::removeSound(const std::string& name) {
-    return removeAll(own_, name, OwnKind::Sound);
+    return thenRead(*this, [&] { return removeAll(own_, name, OwnKind::Sound); });
 }
 
 bool OwnFolder::removePicture(const std::string& word) {
-    return removeAll(own_, word, OwnKind::Picture);
+    return thenRead(*this, [&] { return removeAll(own_, word, OwnKind::Picture); });
 }
 
 }  // namespace studio

@@ -1,9 +1,15 @@
 #include "studio/session.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 
 #include "convert/convert.h"
+#include "data/escape.h"
+#include "data/files.h"
+#include "data/layout.h"
 
 namespace studio {
 
@@ -22,6 +28,19 @@ Session::Session(const std::string& dataFolder, bool microphone, bool speaker)
       microphone_(microphone),
       speaker_(speaker) {
     for (long i = 0; i < long(rows_.size()); ++i) count(i);
+    // What the last build refused still holds for a file not changed since.
+    const std::string report =
+        vantor::inFolder(vantor::inFolder(dataFolder, vantor::layout::cacheFolder), "report");
+    std::string said;
+    struct stat made;
+    if (::stat(report.c_str(), &made) == 0) {
+        try {
+            said = vantor::readFile(report);
+        } catch (const std::exception&) {
+            // none to read: the folder's own findings only
+        }
+    }
+    find(said, said.empty() ? std::nullopt : std::optional<timespec>(made.st_mtim));
     say(microphone_ ? "Select a row, press Record (or the space bar) and say what it shows. "
                       "Apply makes Pindle use your own sounds and pictures."
                     : "Select a row to hear it, or choose a picture for a word. Apply "
@@ -45,6 +64,38 @@ void Session::count(long i) {
     yourPictures_[size_t(i)] = !r.word.empty() && own_.pictureFile(r.word).has_value();
 }
 
+void Session::find(const std::string& report, std::optional<timespec> madeAt) {
+    using pindle_pack::OwnKind;
+    findings_.clear();
+    const std::vector<std::string> refusals = pindle_pack::refusalsIn(report);
+    for (OwnKind kind : {OwnKind::Sound, OwnKind::Picture}) {
+        for (const pindle_pack::OwnEntry& e : own_.ignored(kind))
+            findings_.push_back({kind, e.note, e.meant ? e.meant : e.name});
+        for (const auto& [name, e] : own_.answering(kind)) {
+            const std::string refused = vantor::escaped(e.fileName) + ": ignored, ";
+            for (const std::string& line : refusals) {
+                if (!line.starts_with(refused)) continue;
+                struct stat st;
+                // A report from before the file was changed says nothing of it.
+                if (madeAt && ::stat(e.path.c_str(), &st) == 0 &&
+                    std::tie(st.st_mtim.tv_sec, st.st_mtim.tv_nsec) >
+                        std::tie(madeAt->tv_sec, madeAt->tv_nsec))
+                    continue;
+                findings_.push_back({kind, line, name});
+            }
+        }
+    }
+}
+
+std::vector<std::string> Session::findingsFor(long row) const {
+    const vantor::Row& r = rows_.at(size_t(row));
+    std::vector<std::string> lines;
+    for (const Finding& f : findings_)
+        if (f.name && *f.name == (f.kind == pindle_pack::OwnKind::Sound ? r.name : r.word))
+            lines.push_back(f.line);
+    return lines;
+}
+
 std::string Session::standing() const {
     size_t voices = 0, pictures = 0;
     for (size_t i = 0; i < rows_.size(); ++i) {
@@ -61,30 +112,77 @@ const vantor::Row* Session::row() const {
     return selected_ < 0 ? nullptr : &rows_[size_t(selected_)];
 }
 
-bool Session::enabled(Control control) const {
-    const vantor::Row* r = row();
-    const bool busy = recording() || applying_;
+// The one gate every action passes, the window's buttons and a picture dropped on a row alike.
+std::string Session::whyNot(Control control, long at) const {
+    if (at < 0) at = selected_;
+    const vantor::Row* r = at >= 0 && at < long(rows_.size()) ? &rows_[size_t(at)] : nullptr;
+    const bool picture = control == Control::ChoosePicture || control == Control::DefaultPicture;
+    if (!r && control != Control::Apply && control != Control::StartPindle &&
+        control != Control::KeepPicture && control != Control::DiscardPicture)
+        return "Select a row first.";
+    if (picture && r->word.empty()) return "Only letters and their words have pictures.";
+    const char* notDone = "";
     switch (control) {
         case Control::Play:
-            return r && speaker_ && !recording();
+            notDone = "Not played: ";
+            break;
         case Control::Record:
-            return r && microphone_ && !applying_;
+            notDone = "Not recording: ";
+            break;
         case Control::Next:
-            return r && !recording() && selected_ + 1 < long(rows_.size());
+            notDone = "";
+            break;
         case Control::DefaultSound:
-            return r && !busy && yourSound(selected_);
-        case Control::ChoosePicture:
-            return r && !busy && !offer_ && !r->word.empty();
         case Control::DefaultPicture:
-            return r && !busy && !offer_ && yourPicture(selected_);
+            notDone = "Not changed: ";
+            break;
+        case Control::ChoosePicture:
+            notDone = "Not taken: ";
+            break;
         case Control::KeepPicture:
         case Control::DiscardPicture:
-            return offer_ && !applying_;
+            notDone = "Not yet: ";
+            break;
         case Control::Apply:
         case Control::StartPindle:
-            return !busy;
+            notDone = "Not applied: ";
+            break;
     }
-    return false;
+    switch (control) {
+        case Control::Play:
+            if (!speaker_) return "No sound output found: Studio cannot play here.";
+            if (recording()) return std::string(notDone) + "a take is being recorded.";
+            return "";
+        case Control::Record:
+            // Without a microphone nothing speaks of recording: there is no way to.
+            if (!microphone_) return "No microphone found.";
+            if (applying_) return notDone + wait();
+            return "";
+        case Control::Next:
+            if (recording()) return "A take is being recorded: stop it first.";
+            if (at + 1 >= long(rows_.size())) return "This is the last row.";
+            return "";
+        case Control::KeepPicture:
+        case Control::DiscardPicture:
+            if (!offer_) return "No picture is on offer.";
+            if (applying_) return notDone + wait();
+            return "";
+        default:
+            break;
+    }
+    if (applying_) return control == Control::Apply ? wait() : notDone + wait();
+    if (recording())
+        return std::string(notDone) + "a take is being recorded." +
+               (control == Control::Apply || control == Control::StartPindle
+                    ? " Apply when it is kept."
+                    : " Try again when it is kept.");
+    // Apply asks the question itself (startApply); a second picture waits for the first.
+    if (offer_ && picture) return *pictureQuestion();
+    if (control == Control::DefaultSound && !yourSound(at))
+        return "\"" + r->say + "\" has the default voice already.";
+    if (control == Control::DefaultPicture && !yourPicture(at))
+        return r->word + " has the default picture already.";
+    return "";
 }
 
 void Session::select(long i) {
@@ -113,9 +211,8 @@ std::string Session::wait() const {
 
 bool Session::record(int rate) {
     if (recording()) return false;
-    if (!microphone_ || !row()) return false;
-    if (applying_) {
-        say("Not recording: " + wait());
+    if (const std::string why = whyNot(Control::Record); !why.empty()) {
+        say(why);
         return false;
     }
     recordingRow_ = selected_;
@@ -178,16 +275,8 @@ void Session::stopFailed(const std::string& reason) {
 
 bool Session::offerPicture(long i, std::string jpeg) {
     if (i < 0 || i >= long(rows_.size())) return false;
-    if (rows_[size_t(i)].word.empty()) {
-        say("Only letters and their words have pictures.");
-        return false;
-    }
-    if (applying_) {
-        say("Not taken: " + wait());
-        return false;
-    }
-    if (offer_ && offer_->row != i) {
-        say(*pictureQuestion());
+    if (const std::string why = whyNot(Control::ChoosePicture, i); !why.empty()) {
+        say(why);
         return false;
     }
     select(i);
@@ -262,12 +351,8 @@ void Session::defaultPicture() {
 // ---- applying ----
 
 bool Session::startApply() {
-    if (applying_) {
-        say(wait());
-        return false;
-    }
-    if (recording()) {
-        say("Not applied: a take is being recorded. Apply when it is kept.");
+    if (const std::string why = whyNot(Control::Apply); !why.empty()) {
+        say(why);
         return false;
     }
     if (offer_) {
@@ -285,14 +370,43 @@ void Session::applyProgress(const std::string& step) {
     if (applying_ && progress_) status_ = "Making Pindle's data files: " + step + "…";
 }
 
-void Session::applyDone(const std::string& error) {
+void Session::applyDone(const std::string& error, const std::string& report) {
     applying_ = false;
+    try {
+        own_.read();
+    } catch (const std::exception&) {
+        // said by the build, which read the same folder
+    }
+    for (long i = 0; i < long(rows_.size()); ++i) count(i);
+    find(report, std::nullopt);
     if (!error.empty()) {
         fail(error);
         return;
     }
     changed_ = false;
-    say("Ready: Pindle will use your own sounds and pictures. Start Pindle to try them.");
+    if (findings_.empty()) {
+        say("Ready: Pindle will use your own sounds and pictures. Start Pindle to try them.");
+        return;
+    }
+    const size_t n = findings_.size();
+    say("Ready, but Pindle leaves out " + std::to_string(n) + " of your files: see why under " +
+        "\"Files Pindle leaves out\". Start Pindle to try the others.");
+}
+
+namespace {
+constexpr const char* pindleRunning = "Pindle is running. Press Escape in it to come back.";
+}
+
+void Session::pindleStarted() { say(pindleRunning); }
+
+void Session::pindleEnded(int exitStatus) {
+    // Only the word that it runs goes: a message said since stays.
+    if (status_ != pindleRunning) return;
+    if (exitStatus == 0)
+        say("Pindle has ended. Record more, or start it again to try your changes.");
+    else
+        fail("Pindle stopped with an error (status " + std::to_string(exitStatus) +
+             "); start it again, and if it stops again, run pindle in a terminal to read why.");
 }
 
 std::optional<std::string> Session::closeQuestion() const {

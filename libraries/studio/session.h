@@ -3,6 +3,8 @@
 // status line says. The window only shows it, and asks the parent the questions it names.
 #pragma once
 
+#include <time.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,7 +38,10 @@ class Session {
     const OwnFolder& own() const { return own_; }
     bool microphone() const { return microphone_; }
 
-    bool enabled(Control control) const;
+    // Why `control`'s action cannot be done now, for the selected row or `row` (a picture dropped
+    // on one), in the words the window says; empty when it can. Every action passes here.
+    std::string whyNot(Control control, long row = -1) const;
+    bool enabled(Control control) const { return whyNot(control).empty(); }
     // The last action's message, or a hint; UTF-8, may name files (show it escaped).
     const std::string& status() const { return status_; }
     // The status is an error, to be printed too.
@@ -84,13 +89,28 @@ class Session {
     void defaultSound();
     void defaultPicture();
 
+    // ---- what the build leaves out ----
+    struct Finding {
+        pindle_pack::OwnKind kind;
+        std::string line;                 // "A.wav: names are lower case; rename it a.wav"
+        std::optional<std::string> name;  // the key or word it is for, when known
+    };
+    // Every own file the build ignores or refused, with the reason and the fix in the build's
+    // words (UTF-8, not escaped): as at the start, or as the last Apply found them.
+    const std::vector<Finding>& findings() const { return findings_; }
+    // The findings about the row's own sound and picture.
+    std::vector<std::string> findingsFor(long row) const;
+
     // ---- applying ----
     // False, with the reason, while a take is recorded, a picture is on offer or Apply runs.
     bool startApply();
     bool applying() const { return applying_; }
     void applyProgress(const std::string& step);
-    // `error` is empty when the data files were made.
-    void applyDone(const std::string& error);
+    // `error` is empty when the data files were made; `report` is what the build said.
+    void applyDone(const std::string& error, const std::string& report = "");
+    // Pindle started from Studio, and its end with the process's exit status.
+    void pindleStarted();
+    void pindleEnded(int exitStatus);
     // Changes to the own folder since the last Apply finished.
     bool changed() const { return changed_; }
     // "Apply your changes before closing?" while there are changes not applied.
@@ -101,6 +121,9 @@ class Session {
     void count(long row);
     std::string wait() const;
     std::string offered() const;
+    // The own folder's ignored files, and the files the build refused in `report`.
+    // `madeAt`: when the report was written; a file changed since is not judged by it.
+    void find(const std::string& report, std::optional<timespec> madeAt);
 
     OwnFolder own_;
     std::vector<vantor::Row> rows_;
@@ -125,6 +148,7 @@ class Session {
     bool applying_ = false;
     bool progress_ = false;  // the status shows the build's progress
     bool changed_ = false;
+    std::vector<Finding> findings_;
 };
 
 }  // namespace studio

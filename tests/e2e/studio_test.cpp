@@ -360,6 +360,28 @@ INSTANTIATE_TEST_SUITE_P(Laptops, StudioScreens,
                                          StudioScreen{"Screen1280x720", 1280, 720}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Ten thousand files that are no key's in own/sounds (a camera's dump, a backup gone wrong): the
+// folder is read once, not once per row, and the window comes.
+TEST_F(StudioTest, ACrowdedOwnFolderStillOpensTheWindow) {
+    const fs::path sounds = data / "own" / "sounds";
+    fs::create_directories(sounds);
+    for (int i = 0; i < 10000; ++i)
+        writeText(sounds / ("recording-" + std::to_string(i) + ".wav"), "");
+    fs::copy_file(sharedData().letterTone, sounds / "b.ogg");
+    const auto start = std::chrono::steady_clock::now();
+    studio = std::make_unique<Process>(studioOptions(microphone));
+    EXPECT_TRUE(waitUntil([&] { return x.findWindow(kStudioTitle) != 0; }, 5s))
+        << "no window within 5 s; stderr: " << studio->err();
+    std::cout << "[ measured ] the window after "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now() - start)
+                     .count()
+              << " ms\n";
+    ASSERT_NO_FATAL_FAILURE(waitForStudio());
+    x.requestClose(window);
+    EXPECT_TRUE(studio->wait(10s)) << studio->err();
+}
+
 // A folder's name may hold a terminal's escapes or a newline: Studio's message prints it escaped,
 // one line.
 TEST_F(StudioTest, NamesInItsMessagesAreEscaped) {

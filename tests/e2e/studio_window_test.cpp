@@ -13,13 +13,17 @@ namespace {
 class StudioWindowTest : public StudioTest {
   protected:
     // The text in `shot` as OCR reads it, lower case, on one line; of its lowest fifth (the
-    // status line) unless `whole`.
-    std::string textOf(const Image& shot, bool whole = false) {
+    // status line) unless `whole`, or of the part `crop` names (ImageMagick's geometry, from the
+    // bottom left: "40%x30%+0+0").
+    std::string textOf(const Image& shot, bool whole = false, const char* crop = nullptr) {
         const fs::path ppm = work / "shot.ppm", png = work / "shot.png";
         shot.savePpm(ppm.string());
         // Larger: tesseract reads a toolkit's small text better at twice its size.
-        runTool({"convert", ppm.string(), "-gravity", "south", "-crop",
-                 whole ? "100%x100%+0+0" : "100%x20%+0+0", "-resize", "200%", png.string()});
+        runTool({"convert", ppm.string(), "-gravity", crop ? "southwest" : "south", "-crop",
+                 crop    ? crop
+                 : whole ? "100%x100%+0+0"
+                         : "100%x20%+0+0",
+                 "+repage", "-resize", "200%", png.string()});
         std::string text = run(ProcessOptions{{"tesseract", png.string(), "stdout"}}).out;
         for (char& c : text)
             c = c == '\n' ? ' ' : char(std::tolower(static_cast<unsigned char>(c)));
@@ -154,6 +158,31 @@ TEST_F(StudioWindowTest, WithoutAMicrophoneNothingSpeaksOfRecording) {
     EXPECT_NE(text.find("1 of 103 in your voice, 0 of 26 pictures yours"), std::string::npos)
         << text;
     EXPECT_NE(text.find("the letter b, in your voice"), std::string::npos) << text;
+}
+
+// Own files that Pindle leaves out are named in the window from the start, with the build's reason:
+// a parent never has to open a terminal to learn why their kitten is not there.
+TEST_F(StudioWindowTest, OwnFilesPindleLeavesOutAreNamedWithTheReason) {
+    fs::create_directories(data / "own" / "sounds");
+    fs::create_directories(data / "own" / "pictures");
+    fs::copy_file(sharedData().letterTone, data / "own" / "sounds" / "Kitten.ogg");
+    makePicture(data / "own" / "pictures" / "kitty.jpg", 200, 200, kRed);
+    ASSERT_NO_FATAL_FAILURE(startStudio(microphone));
+    Image shot;
+    std::string text;
+    auto says = [&](const char* words) { return text.find(words) != std::string::npos; };
+    waitUntil(
+        [&] {
+            shot = x.grab(window);
+            // The list of what Pindle leaves out, below the rows: read apart from the buttons
+            // beside it.
+            text = textOf(shot, false, "38%x30%+0+0");
+            return says("kitten.ogg") && says("kitty.jpg");
+        },
+        60s, 500ms);
+    KeepOnFailure keep{shot, "studio"};
+    EXPECT_TRUE(says("never asks for a sound named kitten")) << text;
+    EXPECT_TRUE(says("kitty is not one of them")) << text;
 }
 
 }  // namespace

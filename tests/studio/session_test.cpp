@@ -135,6 +135,16 @@ INSTANTIATE_TEST_SUITE_P(
              "Keep the picture for dog?"},
         Case{"APictureOnOfferSurvivesARowChange", true, offered, toElephant, true, kOffered,
              "Keep the picture for dog?"},
+        // A picture dropped on a row passes the gate that disables "Choose a picture…", and is
+        // refused with what it says.
+        Case{"APictureDroppedDuringATakeIsRefusedAsTheButtonIs", true, recording,
+             [](Session& s) {
+                 const std::string why = s.whyNot(Control::ChoosePicture, rowOf(s, "cow"));
+                 EXPECT_EQ(why, s.whyNot(Control::ChoosePicture));
+                 return !s.offerPicture(rowOf(s, "cow"), "jpeg") && s.status() == why &&
+                        !s.offeredRow();
+             },
+             true, kRecording, "Not taken: a take is being recorded."},
         Case{"NoPictureIsOfferedDuringApply", true, applying,
              [](Session& s) { return s.offerPicture(rowOf(s, "dog"), "jpeg"); }, false, kApplying,
              "Not taken: Pindle's data files are being made"},
