@@ -195,7 +195,10 @@ TEST_F(HardeningTest, ALinkSwappedForTheResourceFolderIsNeverWrittenThrough) {
     ASSERT_TRUE(status) << "still running after Escape";
     EXPECT_EQ(*status, 0) << describeStatus(*status);
     const std::string folder = app.resourceFolder().string();
+    // One line a key, whatever failed in it: c's sound, then its picture.
     EXPECT_EQ(app.process().err(), "Pindle: key c: cannot write " + folder +
+                                       "/zz10.ogg: No such file or directory; cannot write " +
+                                       folder +
                                        "/cow.jpg: No such file or directory\n"
                                        "Pindle: key 1: cannot write " +
                                        folder + "/zz10.ogg: No such file or directory\n");

@@ -15,11 +15,12 @@ class StudioWindowTest : public StudioTest {
     // The text in `shot` as OCR reads it, lower case, on one line; of its lowest fifth (the
     // status line) unless `whole`, or of the part `crop` names (ImageMagick's geometry, from the
     // bottom left: "40%x30%+0+0").
-    std::string textOf(const Image& shot, bool whole = false, const char* crop = nullptr) {
+    std::string textOf(const Image& shot, bool whole = false, const char* crop = nullptr,
+                       const char* gravity = "southwest") {
         const fs::path ppm = work / "shot.ppm", png = work / "shot.png";
         shot.savePpm(ppm.string());
         // Larger: tesseract reads a toolkit's small text better at twice its size.
-        runTool({"convert", ppm.string(), "-gravity", crop ? "southwest" : "south", "-crop",
+        runTool({"convert", ppm.string(), "-gravity", crop ? gravity : "south", "-crop",
                  crop    ? crop
                  : whole ? "100%x100%+0+0"
                          : "100%x20%+0+0",
@@ -157,7 +158,9 @@ TEST_F(StudioWindowTest, WithoutAMicrophoneNothingSpeaksOfRecording) {
     EXPECT_EQ(text.find("record"), std::string::npos) << text;
     EXPECT_NE(text.find("1 of 103 in your voice, 0 of 26 pictures yours"), std::string::npos)
         << text;
-    EXPECT_NE(text.find("the letter b, in your voice"), std::string::npos) << text;
+    // Read apart from the rows: beside them tesseract runs the two columns into one line.
+    const std::string said = textOf(shot, false, "62%x16%+0+0", "northeast");
+    EXPECT_NE(said.find("the letter b, in your voice"), std::string::npos) << said;
 }
 
 // Own files that Pindle leaves out are named in the window from the start, with the build's reason:

@@ -57,11 +57,14 @@ void playFor(const std::string& x) {
     }
 }
 
-// One key's trouble must not end the program: say so and wait for the next key.
-void report(const std::string& key, const std::exception& e) {
-    const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr;
-    std::cerr << "Pindle: " << escaped("key " + key + ": " + (memory ? "out of memory" : e.what()))
-              << std::endl;
+// What went wrong, as the key's line says it.
+std::string trouble(const std::exception& e) {
+    return dynamic_cast<const std::bad_alloc*>(&e) ? "out of memory" : e.what();
+}
+
+// One key's trouble must not end the program: say so, in one line, and wait for the next key.
+void report(const std::string& key, const std::string& what) {
+    std::cerr << "Pindle: " << escaped("key " + key + ": " + what) << std::endl;
 }
 
 }  // namespace
@@ -100,24 +103,28 @@ void Mywin::onKeyPress(wxKeyEvent& event) {
         // The sound first: it is what a child waits for, and a picture's decoding or a repaint
         // of the panel would hold up its start. The picture and the colour follow at once, and
         // a sound that cannot be played does not keep them from the screen.
+        std::string troubles;
         try {
             playFor(x);
         } catch (const std::exception& e) {
-            report(name, e);
+            troubles = trouble(e);
         }
-
-        if (isDigit(x)) {
-            const char* colourName = digitColours[static_cast<size_t>(x[0] - '0')];
-            std::cout << colourName << '\n';
-            const wxColour ck = c->Find(colourName);
-            std::cout << colourText(ck) << std::endl;
-            panel->SetBackgroundColour(ck);
-            showpanel(panel);
+        try {
+            if (isDigit(x)) {
+                const char* colourName = digitColours[static_cast<size_t>(x[0] - '0')];
+                std::cout << colourName << '\n';
+                const wxColour ck = c->Find(colourName);
+                std::cout << colourText(ck) << std::endl;
+                panel->SetBackgroundColour(ck);
+                showpanel(panel);
+            }
+            if (isLetter(x)) showPicture(*this, words.at(x));
+        } catch (const std::exception& e) {
+            troubles += (troubles.empty() ? "" : "; ") + trouble(e);
         }
-
-        if (isLetter(x)) showPicture(*this, words.at(x));
+        if (!troubles.empty()) report(name, troubles);
     } catch (const std::exception& e) {
-        report(name.empty() ? std::to_string(keycode) : name, e);
+        report(name.empty() ? std::to_string(keycode) : name, trouble(e));
     }
 }
 
