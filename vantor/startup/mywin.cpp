@@ -6,6 +6,7 @@
 
 #include "media/picture.h"
 #include "media/picture_cache.h"
+#include "startup/fill.h"
 #include "startup/hold.h"
 
 namespace vantor {
@@ -37,8 +38,10 @@ Mywin::Mywin(wxWindow* parent, const wxString& title)
     panel->Bind(wxEVT_KEY_DOWN, &Mywin::onKeyPress, this);
     // The square is made before the window knows its screen; it gets its size once maximised.
     panel->Bind(wxEVT_SIZE, &Mywin::onPanelSize, this);
+    // Wayland: fullscreen from the first frame on; the layout inside is the same.
+    const bool fullscreen = fillScreenOnWayland(*this);
     showpanel(panel);
-    Maximize();
+    if (!fullscreen) Maximize();
     hold = std::make_unique<InputHold>(*this, std::cerr);
 }
 
