@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "convert/convert.h"
@@ -16,6 +17,7 @@
 #include "data/escape.h"
 #include "data/files.h"
 #include "data/layout.h"
+#include "data/settings.h"
 #include "pack/build.h"
 
 namespace {
@@ -155,6 +157,21 @@ StudioFrame::StudioFrame(const studio::Places& places)
     right->Add(pictureButtons, 0, wxALL, 8);
 
     right->AddStretchSpacer();
+    // A choice for Pindle itself, kept in the data folder the moment it is made; Pindle reads it
+    // as it starts.
+    auto* escapeHeld =
+        new wxCheckBox(root, wxID_ANY, "Escape ends Pindle only when held for two seconds");
+    const std::string settingsPath = vantor::inFolder(places_.data, vantor::layout::settingsFile);
+    escapeHeld->SetValue(vantor::readSettings(settingsPath, std::cerr).escapeHeld);
+    escapeHeld->Bind(wxEVT_CHECKBOX, [this, escapeHeld, settingsPath](wxCommandEvent&) {
+        try {
+            vantor::writeSettings(settingsPath, vantor::Settings{escapeHeld->IsChecked()});
+        } catch (const std::exception& e) {
+            escapeHeld->SetValue(!escapeHeld->IsChecked());
+            fail(std::string("cannot keep the choice: ") + e.what());
+        }
+    });
+    right->Add(escapeHeld, 0, wxLEFT | wxRIGHT, 8);
     auto* applyRow = new wxBoxSizer(wxHORIZONTAL);
     apply_ = new wxButton(root, ID_Apply, "&Apply");
     startPindle_ = new wxButton(root, ID_StartPindle, "&Start Pindle");
