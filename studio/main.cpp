@@ -1,5 +1,6 @@
 // pindle-studio: where a parent records their own voice for every key Pindle answers and picks
 // their own pictures, then rebuilds Pindle's data files. Never shown to the child.
+#include <glib.h>
 #include <wx/cmdline.h>
 #include <wx/wx.h>
 
@@ -16,6 +17,9 @@ class StudioApp : public wxApp {
     bool OnInit() override {
         if (!wxApp::OnInit()) return false;
         vantor::addImageHandlers();
+        // The window's app id (Wayland) matches the installed desktop file, so the desktop shows
+        // Studio's own name and icon for it.
+        g_set_prgname("com.quorvane.pindle.studio");
         try {
             auto* frame = new StudioFrame(studio::findPlaces(defaults_.ToStdString()));
             frame->Show();

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <sstream>
 
 #include "convert/convert.h"
@@ -18,6 +19,7 @@
 #include "data/escape.h"
 #include "data/files.h"
 #include "data/layout.h"
+#include "data/settings.h"
 #include "pack/build.h"
 
 namespace {
@@ -218,6 +220,21 @@ StudioFrame::StudioFrame(const studio::Places& places)
     right->Add(removedRow, 0, wxLEFT | wxRIGHT | wxEXPAND, 8);
 
     right->AddStretchSpacer();
+    // A choice for Pindle itself, kept in the data folder the moment it is made; Pindle reads it
+    // as it starts.
+    auto* escapeHeld =
+        new wxCheckBox(root, wxID_ANY, "Escape ends Pindle only when held for two seconds");
+    const std::string settingsPath = vantor::inFolder(places_.data, vantor::layout::settingsFile);
+    escapeHeld->SetValue(vantor::readSettings(settingsPath, std::cerr).escapeHeld);
+    escapeHeld->Bind(wxEVT_CHECKBOX, [this, escapeHeld, settingsPath](wxCommandEvent&) {
+        try {
+            vantor::writeSettings(settingsPath, vantor::Settings{escapeHeld->IsChecked()});
+        } catch (const std::exception& e) {
+            escapeHeld->SetValue(!escapeHeld->IsChecked());
+            fail(std::string("cannot keep the choice: ") + e.what());
+        }
+    });
+    right->Add(escapeHeld, 0, wxLEFT | wxRIGHT, 8);
     auto* applyRow = new wxBoxSizer(wxHORIZONTAL);
     apply_ = new wxButton(root, ID_Apply, "&Apply");
     startPindle_ = new wxButton(root, ID_StartPindle, "&Start Pindle");

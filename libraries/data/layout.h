@@ -15,6 +15,7 @@ inline constexpr const char* cacheFolder = "cache";
 inline constexpr const char* soundsFolder = "sounds";      // in own/ and in the default set
 inline constexpr const char* picturesFolder = "pictures";  // likewise
 inline constexpr const char* removedFolder = ".removed";   // in own/: what Studio replaced
+inline constexpr const char* settingsFile = "settings";    // the parent's choices (data/settings.h)
 
 // $PINDLE_DATA_DIR (a relative one taken from the current folder), else $XDG_DATA_HOME/pindle,
 // else ~/.local/share/pindle; always a full path.

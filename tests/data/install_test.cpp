@@ -49,8 +49,8 @@ void expectEveryFile(const fs::path& root) {
         EXPECT_TRUE(executable(root / BINDIR / name));
     EXPECT_TRUE(executable(root / PINDLE_INSTALL_PROGRAMDIR / "Pindle"));
     EXPECT_TRUE(fs::is_regular_file(root / PINDLE_INSTALL_PROGRAMDIR / "libvantor.so"));
-    EXPECT_TRUE(fs::is_regular_file(root / DATADIR / "applications/pindle.desktop"));
-    EXPECT_TRUE(fs::is_regular_file(root / DATADIR / "applications/pindle-studio.desktop"));
+    EXPECT_TRUE(fs::is_regular_file(root / DATADIR / "applications/com.quorvane.pindle.desktop"));
+    EXPECT_TRUE(fs::is_regular_file(root / DATADIR / "applications/com.quorvane.pindle.studio.desktop"));
     for (const char* name : {"pindle", "pindle-studio"}) {
         EXPECT_TRUE(fs::is_regular_file(root / DATADIR / "icons/hicolor/scalable/apps" /
                                         (std::string(name) + ".svg")));
@@ -85,8 +85,8 @@ TEST(Install, PutsEveryFileUnderThePrefix) {
     ASSERT_EQ(installed.result.status, 0) << installed.result.err;
     expectEveryFile(installed.root);
 
-    const fs::path entry = installed.root / DATADIR / "applications/pindle.desktop";
-    const fs::path studio = installed.root / DATADIR / "applications/pindle-studio.desktop";
+    const fs::path entry = installed.root / DATADIR / "applications/com.quorvane.pindle.desktop";
+    const fs::path studio = installed.root / DATADIR / "applications/com.quorvane.pindle.studio.desktop";
     for (const fs::path& e : {entry, studio}) {
         EXPECT_EQ(pindle_test::desktopEntryProblems(e), "") << e;
     }
@@ -119,12 +119,13 @@ TEST(Install, StagedUnderDestdirNamesTheFinalPlaces) {
     const Installed installed = install("/opt/pindle", stage);
     ASSERT_EQ(installed.result.status, 0) << installed.result.err;
     expectEveryFile(installed.root);
-    EXPECT_FALSE(fs::exists("/opt/pindle/" DATADIR "/applications/pindle.desktop"));
+    EXPECT_FALSE(fs::exists("/opt/pindle/" DATADIR "/applications/com.quorvane.pindle.desktop"));
 
-    const auto keys = desktopEntry(installed.root / DATADIR / "applications/pindle.desktop");
+    const auto keys =
+        desktopEntry(installed.root / DATADIR / "applications/com.quorvane.pindle.desktop");
     EXPECT_EQ(keys.at("Exec"), "/opt/pindle/" BINDIR "/pindle --menu");
     EXPECT_EQ(
-        desktopEntry(installed.root / DATADIR / "applications/pindle-studio.desktop").at("Exec"),
+        desktopEntry(installed.root / DATADIR / "applications/com.quorvane.pindle.studio.desktop").at("Exec"),
         "/opt/pindle/" BINDIR "/pindle-studio");
 }
 

@@ -30,7 +30,7 @@ std::string desktopEntryProblems(const fs::path& file) {
     std::string problems = valid.status == 0 ? "" : "status " + std::to_string(valid.status) + "\n";
     for (const std::string& line : lines(valid.out + valid.err))
         if (line.find("contains more than one main category") == std::string::npos ||
-            file.filename() != "pindle.desktop")
+            file.filename() != "com.quorvane.pindle.desktop")
             problems += line + "\n";
     return problems;
 }

@@ -84,11 +84,11 @@ TEST(Package, HoldsValidMetadataEntriesIconsAndManualPages) {
         EXPECT_EQ(valid.status, 0) << metainfo << valid.out << valid.err;
         EXPECT_EQ(linesAt(valid.out + valid.err, {"E: ", "W: ", "I: ", "P: "}), "") << metainfo;
     }
-    for (const char* entry : {"pindle.desktop", "pindle-studio.desktop"})
+    for (const char* entry : {"com.quorvane.pindle.desktop", "com.quorvane.pindle.studio.desktop"})
         EXPECT_EQ(pindle_test::desktopEntryProblems(usr / "share/applications" / entry), "")
             << entry;
     EXPECT_EQ(
-        pindle_test::desktopEntry(usr / "share/applications/pindle-studio.desktop").at("Icon"),
+        pindle_test::desktopEntry(usr / "share/applications/com.quorvane.pindle.studio.desktop").at("Icon"),
         "pindle-studio");
 
     for (const std::string icon : {"pindle", "pindle-studio"}) {

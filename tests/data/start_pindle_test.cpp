@@ -61,6 +61,7 @@ TEST(StartPindle, LeavesTheParentsOwnFilesAloneAndUsesThemOnEveryStart) {
         options.env = {{"PINDLE_DATA_DIR", data.string()},
                        {"PINDLE_BUILD_DIR", PINDLE_BUILD_DIR},
                        {"SDL_AUDIODRIVER", "dummy"},
+                       {"XDG_DATA_HOME", (dir / "share").string()},
                        {"XDG_CACHE_HOME", (dir / "cache").string()}};
         Process p(options);
         Window w = 0;
@@ -79,6 +80,13 @@ TEST(StartPindle, LeavesTheParentsOwnFilesAloneAndUsesThemOnEveryStart) {
                 << p.out() << p.err();
 
         EXPECT_EQ(contents(data / "own"), own) << "own/ changed";
+        // Its own desktop file, so GNOME knows this Pindle and remembers the parent's answer.
+        const auto apps = contents(dir / "share/applications");
+        ASSERT_EQ(apps.size(), 1u);
+        EXPECT_EQ(apps.begin()->first, "com.quorvane.pindle.Devel.desktop");
+        for (const char* line :
+             {"\nExec=\"" PINDLE_SOURCE_DIR "/start-pindle\"\n", "\nNoDisplay=true\n"})
+            EXPECT_NE(apps.begin()->second.find(line), std::string::npos) << apps.begin()->second;
         EXPECT_NE(played(data, "a"), readText(defaults / "sounds/a.ogg")) << "A plays the default";
         EXPECT_EQ(played(data, "b"), readText(defaults / "sounds/b.ogg"));
         EXPECT_NE(shown(data, "apple"), readText(defaults / "pictures/apple.jpg"));
@@ -112,6 +120,7 @@ TEST(StartPindle, WithStudioOpensPindleStudioOnTheDataFolder) {
                    {"PINDLE_BUILD_DIR", PINDLE_BUILD_DIR},
                    {"SDL_AUDIODRIVER", "dummy"},
                    {"GSETTINGS_BACKEND", "memory"},
+                   {"XDG_DATA_HOME", (dir / "share").string()},
                    {"XDG_CACHE_HOME", (dir / "cache").string()}};
     Process p(options);
     Window w = 0;

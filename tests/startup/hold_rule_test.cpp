@@ -37,4 +37,29 @@ TEST(HoldRule, SaysOncePerSpellWithoutTheKeyboard) {
     }
 }
 
+// Where the desktop can drop the hold unheard (Wayland), a kept hold is asked for again while the
+// window is in front, and never behind another window; under X11 a kept grab is left alone.
+TEST(HoldRule, AsksAgainForAHoldTheDesktopMayHaveDroppedUnheard) {
+    using vantor::HoldStep;
+    struct Case {
+        const char* what;
+        bool held, silentRelease, inFront;
+        HoldStep step;
+    };
+    const Case cases[] = {
+        {"X11, not held", false, false, true, HoldStep::take},
+        {"X11, held", true, false, true, HoldStep::wait},
+        {"Wayland, not held", false, true, false, HoldStep::take},
+        {"Wayland, held, in front", true, true, true, HoldStep::renew},
+        {"Wayland, held, behind another window", true, true, false, HoldStep::wait},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ostringstream err;
+        vantor::HoldRule rule(err);
+        if (c.held) rule.tried(std::nullopt);
+        EXPECT_EQ(rule.next(c.silentRelease, c.inFront), c.step);
+    }
+}
+
 }  // namespace

@@ -74,6 +74,11 @@ void Mywin::onKeyPress(wxKeyEvent& event) {
     std::string name;  // for the report, once the key is known
     try {
         if (keycode == WXK_ESCAPE) {
+            // The parent's choice: a tap (or a chord) is a key with nothing to say.
+            if (escapeOnlyHeld) {
+                escapeDown();
+                return;
+            }
             closeme(event);
             return;
         }

@@ -16,7 +16,8 @@ class InputHold {
   public:
     // Hides the pointer over `window` and takes the keyboard and the pointer as soon as the window
     // is shown; takes them again whenever they are lost, and tries every second while another
-    // program holds them. Failures go to `err`, once (HoldRule).
+    // program holds them; on Wayland asks again twice a second while in front, as the desktop can
+    // let go unheard. Failures go to `err`, once (HoldRule).
     InputHold(wxTopLevelWindow& window, std::ostream& err);
     // Gives them back.
     ~InputHold();
@@ -28,7 +29,8 @@ class InputHold {
     void release();
 
   private:
-    void take();
+    // One try, as the rule says; `now`: asked for by a key just released, in front or not yet.
+    void take(bool now = false);
 
     wxTopLevelWindow& window_;
     HoldRule rule_;

@@ -2,6 +2,11 @@
 
 namespace vantor {
 
+HoldStep HoldRule::next(bool silentRelease, bool inFront) const {
+    if (!held_) return HoldStep::take;
+    return silentRelease && inFront ? HoldStep::renew : HoldStep::wait;
+}
+
 void HoldRule::tried(const std::optional<std::string>& failure) {
     held_ = !failure;
     if (held_) {

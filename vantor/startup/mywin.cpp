@@ -7,6 +7,7 @@
 #include "media/picture.h"
 #include "media/picture_cache.h"
 #include "startup/escape_ahead.h"
+#include "startup/fill.h"
 #include "startup/hold.h"
 
 namespace vantor {
@@ -51,12 +52,41 @@ Mywin::Mywin(wxWindow* parent, const wxString& title)
     panel->Bind(wxEVT_KEY_DOWN, &Mywin::onKeyDown, this);
     // The square is made before the window knows its screen; it gets its size once maximised.
     panel->Bind(wxEVT_SIZE, &Mywin::onPanelSize, this);
+    panel->Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) {
+        event.Skip();
+        if (event.GetKeyCode() != WXK_ESCAPE) return;
+        escapeHold.up();
+        escapeTimer.Stop();
+    });
+    // A release heard by another window never comes here.
+    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+        event.Skip();
+        if (event.GetActive()) return;
+        escapeHold.up();
+        escapeTimer.Stop();
+    });
+    escapeTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        const auto now = EscapeHold::Clock::now();
+        if (escapeHold.ends(now))
+            Close();
+        else if (auto left = escapeHold.left(now))
+            escapeTimer.StartOnce(int(left->count()) + 1);
+    });
+    // Wayland: fullscreen from the first frame on; the layout inside is the same.
+    const bool fullscreen = fillScreenOnWayland(*this);
     showpanel(panel);
-    Maximize();
+    if (!fullscreen) Maximize();
     hold = std::make_unique<InputHold>(*this, std::cerr);
 }
 
 Mywin::~Mywin() = default;
+
+void Mywin::escapeDown() {
+    const auto now = EscapeHold::Clock::now();
+    escapeHold.down(now);
+    if (escapeTimer.IsRunning()) return;
+    if (auto left = escapeHold.left(now)) escapeTimer.StartOnce(int(left->count()) + 1);
+}
 
 void Mywin::onPanelSize(wxSizeEvent& event) {
     event.Skip();  // the panel's own layout follows

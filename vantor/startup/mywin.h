@@ -1,9 +1,12 @@
 // The program's one window.
 #pragma once
 
+#include <wx/timer.h>
 #include <wx/wx.h>
 
 #include <memory>
+
+#include "keys/escape_hold.h"
 
 namespace vantor {
 
@@ -29,6 +32,8 @@ class Mywin : public wxFrame {
     std::unique_ptr<InputHold> hold;
     // Until the first picture replaces it, the black square follows the panel's size.
     bool squareShown = true;
+    // The parent's choice (Settings::escapeHeld): Escape ends the run only when held two seconds.
+    bool escapeOnlyHeld = false;
 
   private:
     void onPanelSize(wxSizeEvent& event);
@@ -36,6 +41,10 @@ class Mywin : public wxFrame {
     // behind this key.
     void onKeyDown(wxKeyEvent& event);
     bool closing_ = false;
+    // Escape pressed while only a held one ends the run: the close waits for the hold.
+    void escapeDown();
+    EscapeHold escapeHold;
+    wxTimer escapeTimer;
 };
 
 }  // namespace vantor

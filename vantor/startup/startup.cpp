@@ -14,6 +14,7 @@
 #include "data/key_tables.h"
 #include "data/layout.h"
 #include "data/picture_store.h"
+#include "data/settings.h"
 #include "startup/folders.h"
 #include "startup/mywin.h"
 #include "startup/state.h"
@@ -70,8 +71,11 @@ void main() {
     }
     makeResourceFolder();
 
+    const Settings settings = readSettings(layout::settingsFile, std::cerr);
+
     ToolkitSession toolkit;
-    new Mywin(nullptr, "Pindle. By Quorvane.");
+    auto* window = new Mywin(nullptr, "Pindle. By Quorvane.");
+    window->escapeOnlyHeld = settings.escapeHeld;
     wxTheApp->OnRun();
 }
 

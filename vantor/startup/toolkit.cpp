@@ -1,5 +1,6 @@
 #include "startup/toolkit.h"
 
+#include <glib.h>
 #include <wx/wx.h>
 
 #include <csignal>
@@ -12,6 +13,7 @@
 
 #include "images/image_handlers.h"
 #include "startup/display_lost.h"
+#include "startup/app_id.h"
 
 namespace vantor {
 
@@ -45,6 +47,8 @@ ToolkitSession::ToolkitSession() {
             ". Start Pindle from the menu of a desktop you are logged in to.");
     }
     endWhenTheDisplayIsLost();
+    // Read as each window is made; the X11 class stays "Pindle", taken from the name above.
+    g_set_prgname(appIdFrom(std::getenv("PINDLE_APP_ID"), std::cerr).c_str());
     // Whatever the toolkit still wants to report goes to the error output, never to a dialog in
     // front of a child. The toolkit owns the new target; the old one is ours.
     std::unique_ptr<wxLog>(wxLog::SetActiveTarget(new wxLogStderr));

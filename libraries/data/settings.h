@@ -1,0 +1,24 @@
+// The parent's choices for Pindle, kept in the data folder's settings file (layout::settingsFile),
+// written by Studio and read by Pindle as it starts. One "name = value" a line; '#' starts a
+// comment.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+namespace vantor {
+
+struct Settings {
+    // Escape ends Pindle only when held for two seconds; a tap is a key like any other.
+    bool escapeHeld = false;
+};
+
+// The settings in `path`. No file: the defaults, silently. A file too large, unreadable, or a
+// line that is not understood: that choice (or all) at its default and one line on `err` naming
+// the file, the reason and the fix.
+Settings readSettings(const std::string& path, std::ostream& err);
+
+// Writes them to `path` (files.h's replaceFile: a new file renamed over the old).
+void writeSettings(const std::string& path, const Settings& settings);
+
+}  // namespace vantor

@@ -1,0 +1,53 @@
+// The parent's choice that Escape ends Pindle only when held for two seconds (the data folder's
+// settings file, as Studio writes it): taps amid mashing, with or without Ctrl, leave it running
+// and answering; a two-second hold ends it with status 0. Without the choice Escape ends it at once.
+#include <gtest/gtest.h>
+
+#include "e2e/pindle_app.h"
+#include "support/keys.h"
+
+namespace pindle_test {
+namespace {
+
+class EscapeHeldTest : public E2eTest {};
+
+TEST_F(EscapeHeldTest, TappedEscapeIsAKeyHeldTwoSecondsItEnds) {
+    KeyboardReset reset;
+    WorkDir work;
+    work.withSharedData();
+    writeText(work / "settings", "escape-ends-only-when-held = yes\n");
+    PindleApp app(work.path());
+    ASSERT_NE(app.waitForWindow(), 0u);
+    const char* letters = "qwertyuiopasdfghjklzxcvbnm";
+    for (int i = 0; i < 50; ++i)
+        pressKeys({std::string(1, letters[i % 26]), i % 5 == 4 ? "ctrl+Escape" : "Escape", "3"});
+    ASSERT_FALSE(app.waitForExit(2s)) << "a tapped Escape ended it";
+    // Still answering: the first letter it has not said yet.
+    pressKey("1");
+    EXPECT_TRUE(app.waitForFile("1.ogg"));
+    EXPECT_TRUE(app.process().running());
+
+    holdKey("Escape", 2500ms);
+    const std::optional<int> status = app.waitForExit(10s);
+    ASSERT_TRUE(status) << "Escape held for two seconds did not end it";
+    EXPECT_EQ(*status, 0) << describeStatus(*status);
+}
+
+TEST_F(EscapeHeldTest, WithoutTheChoiceEscapeEndsItAtOnce) {
+    for (const char* settings : {"", "escape-ends-only-when-held = no\n"}) {
+        SCOPED_TRACE(settings);
+        KeyboardReset reset;
+        WorkDir work;
+        work.withSharedData();
+        if (*settings) writeText(work / "settings", settings);
+        PindleApp app(work.path());
+        ASSERT_NE(app.waitForWindow(), 0u);
+        pressKey("Escape");
+        const std::optional<int> status = app.waitForExit(10s);
+        ASSERT_TRUE(status) << "Escape did not end it";
+        EXPECT_EQ(*status, 0) << describeStatus(*status);
+    }
+}
+
+}  // namespace
+}  // namespace pindle_test
