@@ -23,8 +23,9 @@ void Mywin::onKeyDown(wxKeyEvent& event) {
     // The window stays until the toolkit is idle, after every key still queued: they go unanswered.
     if (closing_) return;
     // A key's work (a picture, a sound) may take longer than a child takes to press the next one.
-    // An Escape waiting behind such a row is answered now, and the keys before it are not.
-    if (event.GetKeyCode() != WXK_ESCAPE && escapeWaiting()) {
+    // An Escape waiting behind such a row is answered now, and the keys before it are not; unless
+    // the parent chose that only a held Escape ends Pindle: a tapped one then ends nothing.
+    if (!escapeOnlyHeld && event.GetKeyCode() != WXK_ESCAPE && escapeWaiting()) {
         closeme(event);
         return;
     }
