@@ -460,6 +460,10 @@ TEST_F(Build, ADecoderThatRunsOnIsStoppedByItsTimeLimit) {
     EXPECT_EQ(records, cpu ? 1u : 0u);
 }
 
+// LeakSanitizer cannot look at a process under ptrace: a sanitized pindle-pack run under strace
+// would fail at its end for that alone.
+const pindle_test::Env underStrace{{"ASAN_OPTIONS", "detect_leaks=0"}};
+
 // How many files the helpers decoded in one build: each asks for its resource use once, when the
 // file's bytes are in.
 struct Counted {
@@ -470,7 +474,7 @@ Counted countingDecodes(const std::vector<std::string>& args, const std::string&
     std::vector<std::string> argv{"strace",          "-f",           "-qq", "-o", log, "-e",
                                   "trace=getrusage", PINDLE_PACK_BIN};
     argv.insert(argv.end(), args.begin(), args.end());
-    Counted c{run(ProcessOptions{argv}, 120s)};
+    Counted c{run(ProcessOptions{argv, "", underStrace}, 120s)};
     for (const std::string& line : lines(vantor::readFile(log)))
         c.decodes += line.find("getrusage(RUSAGE_SELF") != std::string::npos;
     return c;
@@ -507,7 +511,9 @@ TEST_F(Build, AHelperKilledFromOutsideIsNotTheFilesFault) {
     // them; nothing else in the build does.
     const RunResult killed = run({{"strace", "-f", "-qq", "-o", "/dev/null", "-e",
                                    "trace=getrusage", "-e", "inject=getrusage:signal=KILL:when=1",
-                                   PINDLE_PACK_BIN, "build", dir / "defaults", dir / "data"}},
+                                   PINDLE_PACK_BIN, "build", dir / "defaults", dir / "data"},
+                                  "",
+                                  underStrace},
                                  60s);
     ASSERT_EQ(killed.status, 0) << killed.err;
     EXPECT_TRUE(hasLine(killed.out,
