@@ -50,7 +50,8 @@ void expectEveryFile(const fs::path& root) {
     EXPECT_TRUE(executable(root / PINDLE_INSTALL_PROGRAMDIR / "Pindle"));
     EXPECT_TRUE(fs::is_regular_file(root / PINDLE_INSTALL_PROGRAMDIR / "libvantor.so"));
     EXPECT_TRUE(fs::is_regular_file(root / DATADIR / "applications/com.quorvane.pindle.desktop"));
-    EXPECT_TRUE(fs::is_regular_file(root / DATADIR / "applications/com.quorvane.pindle.studio.desktop"));
+    EXPECT_TRUE(
+        fs::is_regular_file(root / DATADIR / "applications/com.quorvane.pindle.studio.desktop"));
     for (const char* name : {"pindle", "pindle-studio"}) {
         EXPECT_TRUE(fs::is_regular_file(root / DATADIR / "icons/hicolor/scalable/apps" /
                                         (std::string(name) + ".svg")));
@@ -86,7 +87,8 @@ TEST(Install, PutsEveryFileUnderThePrefix) {
     expectEveryFile(installed.root);
 
     const fs::path entry = installed.root / DATADIR / "applications/com.quorvane.pindle.desktop";
-    const fs::path studio = installed.root / DATADIR / "applications/com.quorvane.pindle.studio.desktop";
+    const fs::path studio =
+        installed.root / DATADIR / "applications/com.quorvane.pindle.studio.desktop";
     for (const fs::path& e : {entry, studio}) {
         EXPECT_EQ(pindle_test::desktopEntryProblems(e), "") << e;
     }
@@ -125,7 +127,8 @@ TEST(Install, StagedUnderDestdirNamesTheFinalPlaces) {
         desktopEntry(installed.root / DATADIR / "applications/com.quorvane.pindle.desktop");
     EXPECT_EQ(keys.at("Exec"), "/opt/pindle/" BINDIR "/pindle --menu");
     EXPECT_EQ(
-        desktopEntry(installed.root / DATADIR / "applications/com.quorvane.pindle.studio.desktop").at("Exec"),
+        desktopEntry(installed.root / DATADIR / "applications/com.quorvane.pindle.studio.desktop")
+            .at("Exec"),
         "/opt/pindle/" BINDIR "/pindle-studio");
 }
 
@@ -191,6 +194,19 @@ class Launcher : public ::testing::Test {
     void SetUp() override { ASSERT_TRUE(x.hasWindowManager()) << "run under with-display"; }
 
     // `env` changes the launch's environment further; it starts in the scratch folder.
+    // Pindle started through the launcher on the dummy driver, its window closed as the desktop
+    // closes it, and the launcher ended with status 0; `label` names the case in a failure.
+    void startAndClose(std::unique_ptr<pindle_test::Process>& p, const pindle_test::Env& env = {},
+                       const std::string& label = "") {
+        p = launch("dummy", env);
+        const pindle_test::Window w = waitForWindow(*p, "Pindle. By Quorvane.");
+        ASSERT_NE(w, 0u) << label << ": " << p->err();
+        x.requestClose(w);
+        const std::optional<int> status = p->wait(std::chrono::seconds(30));
+        ASSERT_TRUE(status) << label;
+        EXPECT_EQ(*status, 0) << label << ": " << p->err();
+    }
+
     std::unique_ptr<pindle_test::Process> launch(const std::string& audioDriver,
                                                  const pindle_test::Env& env = {},
                                                  const std::vector<std::string>& args = {}) {
@@ -247,13 +263,8 @@ TEST_F(Launcher, StartsPindleOnTheInstalledDefaultsWithOwnFilesLaidOver) {
                              (data / "own/sounds/a.wav").string(), "synth", "1", "sine", "660"});
     const std::string own = readText(data / "own/sounds/a.wav");
 
-    auto p = launch("dummy");
-    const pindle_test::Window w = waitForWindow(*p, "Pindle. By Quorvane.");
-    ASSERT_NE(w, 0u) << p->err();
-    x.requestClose(w);
-    const std::optional<int> status = p->wait(std::chrono::seconds(30));
-    ASSERT_TRUE(status);
-    EXPECT_EQ(*status, 0) << p->err();
+    std::unique_ptr<pindle_test::Process> p;
+    ASSERT_NO_FATAL_FAILURE(startAndClose(p));
     EXPECT_NE(p->out().find("a.wav: the letter a"), std::string::npos) << p->out();
 
     const fs::path defaults = dir_->path() / "prefix" / PINDLE_INSTALL_DEFAULTDIR / "sounds";
@@ -313,13 +324,8 @@ TEST_F(Launcher, StartsWhateverTheEnvironmentLooksLike) {
          scratch / "share/pindle"},
     };
     for (const auto& c : cases) {
-        auto p = launch("dummy", c.env);
-        const pindle_test::Window w = waitForWindow(*p, "Pindle. By Quorvane.");
-        ASSERT_NE(w, 0u) << c.label << ": " << p->err();
-        x.requestClose(w);
-        const std::optional<int> status = p->wait(std::chrono::seconds(30));
-        ASSERT_TRUE(status) << c.label;
-        EXPECT_EQ(*status, 0) << c.label << ": " << p->err();
+        std::unique_ptr<pindle_test::Process> p;
+        ASSERT_NO_FATAL_FAILURE(startAndClose(p, c.env, c.label));
         EXPECT_TRUE(fs::is_regular_file(c.data / "sounds.dat")) << c.label;
         EXPECT_TRUE(fs::is_empty(tmp)) << c.label;
         // Nothing made relative to a home that is not a full path.
@@ -472,13 +478,8 @@ TEST_F(Launcher, StartsOnTheDataItHadWhenTheDiskIsFull) {
             .status,
         0);
 
-    auto p = launch("dummy", env);
-    const pindle_test::Window w = waitForWindow(*p, "Pindle. By Quorvane.");
-    ASSERT_NE(w, 0u) << p->err();
-    x.requestClose(w);
-    const std::optional<int> status = p->wait(std::chrono::seconds(30));
-    ASSERT_TRUE(status);
-    EXPECT_EQ(*status, 0) << p->err();
+    std::unique_ptr<pindle_test::Process> p;
+    ASSERT_NO_FATAL_FAILURE(startAndClose(p, env));
     EXPECT_NE(p->err().find("no space left on the disk of " + small.string()), std::string::npos)
         << p->err();
     EXPECT_TRUE(pindle_test::waitUntil(
