@@ -2,9 +2,12 @@
 // once whether Pindle may take its shortcuts, remembers the answer for the installed desktop file,
 // and every later start fills the monitor with no title bar, keeps Alt+F4, Alt+Tab and Super (even
 // after Super+Escape gave them back to GNOME) and the hot corner from the desktop, and ends on
-// Escape. GNOME drawing with the CPU is slow: one desktop for the whole test, several starts in it.
+// Escape; the pointer is asked to stay in the window. GNOME drawing with the CPU is slow: one
+// desktop for the whole test, several starts in it.
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <regex>
 
 #include "e2e/pindle_app.h"
 
@@ -120,7 +123,8 @@ TEST(GnomeWayland, AskedOnceThenEveryStartFillsTheScreenAndKeepsTheDesktopsKeys)
 
     for (int start = 2; start <= 3; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
-        PindleApp pindle(work.path(), {}, gnome.inside());
+        // The protocol's traffic, to read back the compositor's word that the pointer is held.
+        PindleApp pindle(work.path(), {{"WAYLAND_DEBUG", "client"}}, gnome.inside());
         // No question this time: the window has the focus, over the whole monitor.
         ASSERT_TRUE(waitUntil([&] { return gnome.pindle() == filled; }, 60s, 500ms))
             << gnome.pindle();
@@ -150,6 +154,14 @@ TEST(GnomeWayland, AskedOnceThenEveryStartFillsTheScreenAndKeepsTheDesktopsKeys)
             EXPECT_EQ(gnome.ctl({"overview"}), "off\n");
         }
         gnome.ctl({"corner"});
+        // The pointer held in the window: asked of the compositor for the window's own surface
+        // with the seat's pointer, and taken (a refused or repeated request ends the connection,
+        // and with it Pindle, which still answers below).
+        EXPECT_TRUE(std::regex_search(
+            pindle.process().err(),
+            std::regex(
+                R"(zwp_pointer_constraints_v1@\d+\.confine_pointer\(new id )"
+                R"(zwp_confined_pointer_v1@\d+, wl_surface@\d+, wl_pointer@\d+, nil, 2\))")));
         gnome.ctl({"key", "e"});
         EXPECT_TRUE(pindle.waitForFile("e.ogg", fs::file_time_type::min(), 30s));
         EXPECT_EQ(gnome.ctl({"overview"}), "off\n");

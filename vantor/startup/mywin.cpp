@@ -6,6 +6,7 @@
 
 #include "media/picture.h"
 #include "media/picture_cache.h"
+#include "startup/confine.h"
 #include "startup/escape_ahead.h"
 #include "startup/fill.h"
 #include "startup/hold.h"
@@ -78,6 +79,7 @@ Mywin::Mywin(wxWindow* parent, const wxString& title)
     showpanel(panel);
     if (!fullscreen) Maximize();
     hold = std::make_unique<InputHold>(*this, std::cerr);
+    confinement = std::make_unique<PointerConfinement>(*this);
 }
 
 Mywin::~Mywin() = default;

@@ -12,6 +12,7 @@ namespace vantor {
 
 class InputHold;
 class PictureCache;
+class PointerConfinement;
 
 class Mywin : public wxFrame {
   public:
@@ -30,6 +31,9 @@ class Mywin : public wxFrame {
     // The keyboard and the pointer, kept here while the window is shown so that a child's keys
     // reach it instead of the desktop's shortcuts.
     std::unique_ptr<InputHold> hold;
+    // On Wayland the grab keeps the pointer only within the program; the compositor keeps it in
+    // the window.
+    std::unique_ptr<PointerConfinement> confinement;
     // Until the first picture replaces it, the black square follows the panel's size.
     bool squareShown = true;
     // The parent's choice (Settings::escapeHeld): Escape ends the run only when held two seconds.
