@@ -49,12 +49,13 @@ class FloorApp : public wxApp {
             return false;
         }
         // Pindle's buffers, unless one size is given for every road.
-        const int chunk = argc > 2 ? std::atoi(argv[2].c_str()) : vantor::AudioOutput::chunkFrames;
-        const int usual = argc > 2 ? chunk : vantor::AudioOutput::usualChunkFrames;
+        const int chunk =
+            argc > 2 ? std::atoi(argv[2].c_str()) : pindle::audio::AudioOutput::chunkFrames;
+        const int usual = argc > 2 ? chunk : pindle::audio::AudioOutput::usualChunkFrames;
         try {
             // Pindle's road to the sound server.
-            audio_ = std::make_unique<vantor::AudioOutput>(
-                chunk, vantor::AudioOutput::Road::pipewireFirst, usual);
+            audio_ = std::make_unique<pindle::audio::AudioOutput>(
+                chunk, pindle::audio::AudioOutput::Road::pipewireFirst, usual);
             if (!audio_->note().empty()) std::cerr << "floor_app: " << audio_->note() << '\n';
         } catch (const std::exception& e) {
             std::cerr << "floor_app: " << e.what() << '\n';
@@ -82,7 +83,7 @@ class FloorApp : public wxApp {
     }
 
   private:
-    std::unique_ptr<vantor::AudioOutput> audio_;
+    std::unique_ptr<pindle::audio::AudioOutput> audio_;
     std::unique_ptr<Mix_Music, MusicFree> music_;
 };
 

@@ -127,7 +127,7 @@ bool latency(vantor::Mywin& win, int presses) {
     Stats s = stats(t);
     // Sound leaves the mixer one device buffer after it is mixed; SDL asks for chunks of that size.
     // SDL's usual driver (here its dummy one) has the larger buffer.
-    const double bufferMs = vantor::AudioOutput::usualChunkFrames * 1000.0 / frequency;
+    const double bufferMs = pindle::audio::AudioOutput::usualChunkFrames * 1000.0 / frequency;
     std::printf(
         "%-34s median %7.3f ms   p99 %7.3f ms   (n=%zu, mixed; + %.1f ms device buffer = "
         "%.1f ms median)\n",
@@ -146,9 +146,10 @@ int main(int argc, char** argv) {
     std::optional<vantor::ToolkitSession> toolkit;
     try {
         vantor::init();
-        vantor::zf =
-            std::make_unique<vantor::ZipArchive>(vantor::ZipArchive::openFile("sounds.dat"));
-        vantor::imgs = vantor::decodePictureStore(vantor::readFile("imgs.dat"), "imgs.dat");
+        vantor::zf = std::make_unique<pindle::data::ZipArchive>(
+            pindle::data::ZipArchive::openFile("sounds.dat"));
+        vantor::imgs =
+            pindle::data::decodePictureStore(pindle::data::readFile("imgs.dat"), "imgs.dat");
         vantor::makeResourceFolder();
         toolkit.emplace();
     } catch (const std::exception& e) {

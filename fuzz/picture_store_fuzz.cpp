@@ -10,13 +10,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
-        vantor::decodePictureStore(std::string(reinterpret_cast<const char*>(data), size),
-                                   "imgs.dat");
+        pindle::data::decodePictureStore(std::string(reinterpret_cast<const char*>(data), size),
+                                         "imgs.dat");
     } catch (const std::exception&) {
     }
     try {
-        vantor::checkDeclaredSize(std::string(reinterpret_cast<const char*>(data), size),
-                                  "apple.jpg");
+        pindle::data::checkDeclaredSize(std::string(reinterpret_cast<const char*>(data), size),
+                                        "apple.jpg");
     } catch (const std::exception&) {
     }
     return 0;

@@ -31,7 +31,7 @@ void emptyFolder(const std::string& folder) {
     if (!d) std::abort();
     while (dirent* e = ::readdir(d)) {
         std::string name = e->d_name;
-        if (name != "." && name != "..") ::unlink(vantor::inFolder(folder, name).c_str());
+        if (name != "." && name != "..") ::unlink(pindle::data::inFolder(folder, name).c_str());
     }
     ::closedir(d);
 }
@@ -43,10 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     emptyFolder(folder);
     try {
-        vantor::ZipArchive outer = vantor::ZipArchive::openBuffer(bytes, "sounds.dat");
+        pindle::data::ZipArchive outer = pindle::data::ZipArchive::openBuffer(bytes, "sounds.dat");
         for (const std::string& entry : outer.entryNames()) {
             try {
-                vantor::fetchSound(outer, entry, folder);
+                pindle::data::fetchSound(outer, entry, folder);
             } catch (const std::exception&) {
             }
         }
@@ -54,9 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     emptyFolder(folder);
     try {
-        vantor::forEachInnerFile(bytes, "zz10.ogg", [&](const std::string& name, std::string b) {
-            vantor::replaceFile(vantor::inFolder(folder, name), b);
-        });
+        pindle::data::forEachInnerFile(
+            bytes, "zz10.ogg", [&](const std::string& name, std::string b) {
+                pindle::data::replaceFile(pindle::data::inFolder(folder, name), b);
+            });
     } catch (const std::exception&) {
     }
     return 0;

@@ -16,15 +16,15 @@ class StudioApp : public wxApp {
   public:
     bool OnInit() override {
         if (!wxApp::OnInit()) return false;
-        vantor::addImageHandlers();
+        pindle::images::addImageHandlers();
         // The window's app id (Wayland) matches the installed desktop file, so the desktop shows
         // Studio's own name and icon for it.
         g_set_prgname("com.quorvane.pindle.studio");
         try {
-            auto* frame = new StudioFrame(studio::findPlaces(defaults_.ToStdString()));
+            auto* frame = new StudioFrame(pindle::studio::findPlaces(defaults_.ToStdString()));
             frame->Show();
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "pindle-studio: %s\n", vantor::escaped(e.what()).c_str());
+            std::fprintf(stderr, "pindle-studio: %s\n", pindle::data::escaped(e.what()).c_str());
             return false;
         }
         return true;

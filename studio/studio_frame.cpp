@@ -53,8 +53,8 @@ enum {
     ID_OpenRemoved,
 };
 
-wxString label(const vantor::Row& row) {
-    return row.kind == vantor::Row::Word ? "    " + row.say : wxString(row.say);
+wxString label(const pindle::data::Row& row) {
+    return row.kind == pindle::data::Row::Word ? "    " + row.say : wxString(row.say);
 }
 
 // A picture scaled to fit a square of `side`, centred on white, as Pindle shows it on its panel.
@@ -73,8 +73,8 @@ wxBitmap onWhite(const wxImage& image, int side) {
 
 // Decoded by the converter's helper, shrunk while it is decoded to fit `side`: a parent's file is
 // never decoded in this process, where a picture bomb would take the window with it.
-wxImage imageOf(const std::string& bytes, int side, pindle_convert::Decoder& decoder) {
-    const pindle_convert::Pixels p = pindle_convert::picturePixels(bytes, side, &decoder);
+wxImage imageOf(const std::string& bytes, int side, pindle::convert::Decoder& decoder) {
+    const pindle::convert::Pixels p = pindle::convert::picturePixels(bytes, side, &decoder);
     wxImage image(p.width, p.height, false);
     std::copy(p.rgb.begin(), p.rgb.end(), image.GetData());
     return image;
@@ -136,7 +136,7 @@ class PictureDrop : public wxFileDropTarget {
 
 }  // namespace
 
-StudioFrame::StudioFrame(const studio::Places& places)
+StudioFrame::StudioFrame(const pindle::studio::Places& places)
     : wxFrame(nullptr, wxID_ANY, "Pindle Studio"),
       places_(places),
       timer_(this),
@@ -224,11 +224,13 @@ StudioFrame::StudioFrame(const studio::Places& places)
     // as it starts.
     auto* escapeHeld =
         new wxCheckBox(root, wxID_ANY, "Escape ends Pindle only when held for two seconds");
-    const std::string settingsPath = vantor::inFolder(places_.data, vantor::layout::settingsFile);
-    escapeHeld->SetValue(vantor::readSettings(settingsPath, std::cerr).escapeHeld);
+    const std::string settingsPath =
+        pindle::data::inFolder(places_.data, pindle::data::layout::settingsFile);
+    escapeHeld->SetValue(pindle::data::readSettings(settingsPath, std::cerr).escapeHeld);
     escapeHeld->Bind(wxEVT_CHECKBOX, [this, escapeHeld, settingsPath](wxCommandEvent&) {
         try {
-            vantor::writeSettings(settingsPath, vantor::Settings{escapeHeld->IsChecked()});
+            pindle::data::writeSettings(settingsPath,
+                                        pindle::data::Settings{escapeHeld->IsChecked()});
         } catch (const std::exception& e) {
             escapeHeld->SetValue(!escapeHeld->IsChecked());
             fail(std::string("cannot keep the choice: ") + e.what());
@@ -253,14 +255,14 @@ StudioFrame::StudioFrame(const studio::Places& places)
     try {
         output_.emplace();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "pindle-studio: %s\n", vantor::escaped(e.what()).c_str());
+        std::fprintf(stderr, "pindle-studio: %s\n", pindle::data::escaped(e.what()).c_str());
     }
     bool microphone = true;
     try {
         // Opened once to see that there is one; each take opens it again.
-        vantor::Microphone probe;
+        pindle::audio::Microphone probe;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "pindle-studio: %s\n", vantor::escaped(e.what()).c_str());
+        std::fprintf(stderr, "pindle-studio: %s\n", pindle::data::escaped(e.what()).c_str());
         microphone = false;
         // Nothing on the window speaks of recording then: there is no way to.
         record_->Hide();
@@ -276,7 +278,7 @@ StudioFrame::StudioFrame(const studio::Places& places)
     // bus), and a child forked while another thread holds the allocator's lock can hang in it
     // before it execs, and the audio's start with it.
     level_ = std::async(std::launch::async, [d = places_.defaults, data = places_.data] {
-                 return pindle_pack::defaultSoundLevel(d, data);
+                 return pindle::pack::defaultSoundLevel(d, data);
              }).share();
 
     buildList();
@@ -286,7 +288,8 @@ StudioFrame::StudioFrame(const studio::Places& places)
     const std::string greeting = session_->status();
     session_->select(0);
     session_->say(greeting);
-    if (!vantor::exists(vantor::inFolder(places_.defaults, vantor::layout::soundsFolder)))
+    if (!pindle::data::exists(
+            pindle::data::inFolder(places_.defaults, pindle::data::layout::soundsFolder)))
         session_->fail("cannot find Pindle's default set in " + places_.defaults +
                        " (no sounds/ there): start Pindle Studio with --defaults FOLDER");
     show();
@@ -342,11 +345,11 @@ StudioFrame::~StudioFrame() {
 // ---- the list ----
 
 void StudioFrame::buildList() {
-    const std::vector<vantor::Row>& rows = session_->rows();
+    const std::vector<pindle::data::Row>& rows = session_->rows();
     for (long i = 0; i < long(rows.size()); ++i) {
-        const vantor::Row& row = rows[i];
+        const pindle::data::Row& row = rows[i];
         int image = -1;
-        if (row.kind == vantor::Row::Word) {
+        if (row.kind == pindle::data::Row::Word) {
             thumbs_[row.word] = image = images_.Add(onWhite(wxImage(), thumbSide));
             thumbsToCome_.push_back(i);
         }
@@ -358,7 +361,7 @@ void StudioFrame::buildList() {
 // A row in the parent's voice stands out: bold, and marked.
 // A row with an own file Pindle leaves out says so: the reason is beside it and in the list below.
 void StudioFrame::refreshRow(long i) {
-    const studio::Session& s = *session_;
+    const pindle::studio::Session& s = *session_;
     const bool leftOut = !s.findingsFor(i).empty();
     const wxString note = leftOut ? wxString::FromUTF8(" ⚠") : wxString();
     list_->SetItem(i, 1, (s.yourSound(i) ? wxString::FromUTF8("★ yours") : "default") + note);
@@ -374,25 +377,25 @@ void StudioFrame::refreshRow(long i) {
 void StudioFrame::showFindings() {
     // Each line as the build says it, after the folder it is about.
     wxString text;
-    for (const studio::Session::Finding& f : session_->findings())
-        text +=
-            wxString::FromUTF8(pindle_pack::ownPath(f.kind) + "/" + vantor::escaped(f.line) + "\n");
+    for (const pindle::studio::Session::Finding& f : session_->findings())
+        text += wxString::FromUTF8(pindle::pack::ownPath(f.kind) + "/" +
+                                   pindle::data::escaped(f.line) + "\n");
     if (text.empty()) text = "None: Pindle uses every file in your own folder.";
     findings_->ChangeValue(text.Strip(wxString::trailing));
     const std::string removed = session_->own().removedFolder();
     const wxString where =
-        wxString::FromUTF8("What you replace is kept in " + vantor::escaped(removed));
+        wxString::FromUTF8("What you replace is kept in " + pindle::data::escaped(removed));
     removed_->SetLabelText(where);
     removed_->SetToolTip(where);
-    openRemoved_->Enable(vantor::exists(removed));
+    openRemoved_->Enable(pindle::data::exists(removed));
 }
 
 void StudioFrame::refreshWord(const std::string& word) {
-    const std::vector<vantor::Row>& rows = session_->rows();
+    const std::vector<pindle::data::Row>& rows = session_->rows();
     for (long i = 0; i < long(rows.size()); ++i)
         if (rows[i].word == word) {
             refreshRow(i);
-            if (rows[i].kind == vantor::Row::Word) {
+            if (rows[i].kind == pindle::data::Row::Word) {
                 images_.Replace(thumbs_.at(word), thumbnail(rows[i]));
                 std::erase(thumbsToCome_, i);
             }
@@ -408,42 +411,44 @@ void StudioFrame::onIdle(wxIdleEvent& event) {
     } else if (!thumbsToCome_.empty()) {
         const long i = thumbsToCome_.front();
         thumbsToCome_.pop_front();
-        const vantor::Row& row = session_->rows()[i];
+        const pindle::data::Row& row = session_->rows()[i];
         images_.Replace(thumbs_.at(row.word), thumbnail(row));
         list_->RefreshItem(i);
     }
     if (!thumbsToCome_.empty()) event.RequestMore();
 }
 
-wxBitmap StudioFrame::thumbnail(const vantor::Row& row) {
+wxBitmap StudioFrame::thumbnail(const pindle::data::Row& row) {
     return onWhite(pictureOf(picturePath(row), thumbSide), thumbSide);
 }
 
 wxImage StudioFrame::pictureOf(const std::string& path, int side) {
     // A default set that is not there was said once, at the start.
-    if (!vantor::exists(path)) return {};
+    if (!pindle::data::exists(path)) return {};
     try {
-        return imageOf(pindle_convert::readInput(path, pindle_convert::maxPictureBytes), side,
+        return imageOf(pindle::convert::readInput(path, pindle::convert::maxPictureBytes), side,
                        decoder_);
     } catch (const std::exception& e) {
         // Once per file: the thumbnail and each preview of the row would say it again.
         if (unreadable_.insert(path).second)
-            std::fprintf(stderr, "pindle-studio: %s: %s\n", vantor::escaped(path).c_str(),
-                         vantor::escaped(e.what()).c_str());
+            std::fprintf(stderr, "pindle-studio: %s: %s\n", pindle::data::escaped(path).c_str(),
+                         pindle::data::escaped(e.what()).c_str());
         return {};
     }
 }
 
-std::string StudioFrame::soundPath(const vantor::Row& row) const {
+std::string StudioFrame::soundPath(const pindle::data::Row& row) const {
     if (auto own = session_->own().soundFile(row.name)) return *own;
-    return vantor::inFolder(vantor::inFolder(places_.defaults, vantor::layout::soundsFolder),
-                            row.name + ".ogg");
+    return pindle::data::inFolder(
+        pindle::data::inFolder(places_.defaults, pindle::data::layout::soundsFolder),
+        row.name + ".ogg");
 }
 
-std::string StudioFrame::picturePath(const vantor::Row& row) const {
+std::string StudioFrame::picturePath(const pindle::data::Row& row) const {
     if (auto own = session_->own().pictureFile(row.word)) return *own;
-    return vantor::inFolder(vantor::inFolder(places_.defaults, vantor::layout::picturesFolder),
-                            row.word + ".jpg");
+    return pindle::data::inFolder(
+        pindle::data::inFolder(places_.defaults, pindle::data::layout::picturesFolder),
+        row.word + ".jpg");
 }
 
 long StudioFrame::rowAt(const wxPoint& point) const {
@@ -452,8 +457,8 @@ long StudioFrame::rowAt(const wxPoint& point) const {
 }
 
 void StudioFrame::show() {
-    const studio::Session& s = *session_;
-    using studio::Control;
+    const pindle::studio::Session& s = *session_;
+    using pindle::studio::Control;
     const std::pair<wxButton*, Control> buttons[] = {
         {play_, Control::Play},
         {record_, Control::Record},
@@ -474,7 +479,8 @@ void StudioFrame::show() {
     if (s.status() != shownStatus_) {
         shownStatus_ = s.status();
         if (s.failed())
-            std::fprintf(stderr, "pindle-studio: %s\n", vantor::escaped(shownStatus_).c_str());
+            std::fprintf(stderr, "pindle-studio: %s\n",
+                         pindle::data::escaped(shownStatus_).c_str());
         say(shownStatus_);
     }
 }
@@ -482,12 +488,12 @@ void StudioFrame::show() {
 void StudioFrame::showSelection() {
     const long i = session_->selected();
     if (i < 0) return;
-    const vantor::Row& row = session_->rows()[i];
+    const pindle::data::Row& row = session_->rows()[i];
     reading_->SetLabel("say: " + row.say);
-    std::string about = vantor::whatItIs(row) +
+    std::string about = pindle::data::whatItIs(row) +
                         (session_->yourSound(i) ? ", in your voice" : ", the default voice");
     for (const std::string& line : session_->findingsFor(i)) about += "\nLeft out: " + line;
-    aboutText_ = wxString::FromUTF8(vantor::escaped(about, vantor::Newlines::Keep));
+    aboutText_ = wxString::FromUTF8(pindle::data::escaped(about, pindle::data::Newlines::Keep));
     wrap(about_, aboutText_);
     if (session_->offeredRow() == i)
         showPreview(offered_);
@@ -501,7 +507,7 @@ void StudioFrame::showSelection() {
 }
 
 void StudioFrame::say(const std::string& status) {
-    statusText_ = wxString::FromUTF8(vantor::escaped(status));
+    statusText_ = wxString::FromUTF8(pindle::data::escaped(status));
     const int before = status_->GetBestSize().y;
     wrap(status_, statusText_);
     fitLayout(status_->GetBestSize().y != before);
@@ -619,14 +625,14 @@ void StudioFrame::onPlay(wxCommandEvent&) { play(); }
 
 void StudioFrame::play() {
     const long i = session_->selected();
-    if (i < 0 || !session_->enabled(studio::Control::Play)) return;
+    if (i < 0 || !session_->enabled(pindle::studio::Control::Play)) return;
     try {
         if (stream_) stream_->stop();
         stream_.reset();
         // A sound server that restarted took the device with it: this sound plays on the new one.
         if (const std::string lost = output_ ? output_->reopenIfLost() : ""; !lost.empty())
             fail(lost);
-        stream_ = std::make_unique<vantor::Stream>(soundPath(session_->rows()[i]));
+        stream_ = std::make_unique<pindle::audio::Stream>(soundPath(session_->rows()[i]));
         stream_->start();
     } catch (const std::exception& e) {
         fail(e.what());
@@ -643,7 +649,7 @@ void StudioFrame::toggleRecording() {
 }
 
 void StudioFrame::startRecording() {
-    if (!session_->record(vantor::Microphone::rate)) {
+    if (!session_->record(pindle::audio::Microphone::rate)) {
         show();
         return;
     }
@@ -681,7 +687,7 @@ void StudioFrame::endRecording() {
 
 void StudioFrame::onNext(wxCommandEvent&) {
     const long i = session_->selected();
-    if (!session_->enabled(studio::Control::Next)) return;
+    if (!session_->enabled(pindle::studio::Control::Next)) return;
     list_->SetItemState(i + 1, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                         wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     list_->EnsureVisible(i + 1);
@@ -698,13 +704,14 @@ void StudioFrame::onDefaultSound(wxCommandEvent&) {
 
 void StudioFrame::onChoosePicture(wxCommandEvent&) {
     const long i = session_->selected();
-    if (const std::string why = session_->whyNot(studio::Control::ChoosePicture); !why.empty()) {
+    if (const std::string why = session_->whyNot(pindle::studio::Control::ChoosePicture);
+        !why.empty()) {
         session_->say(why);
         show();
         return;
     }
     wxFileDialog dialog(this, "Choose a picture for " + session_->rows()[i].word, "", "",
-                        "Pictures|" + pindle_convert::wildcard(pindle_convert::FileKind::Picture),
+                        "Pictures|" + pindle::convert::wildcard(pindle::convert::FileKind::Picture),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK) return;
     // In the file system's bytes: a name that is not UTF-8 does not survive ToStdString.
@@ -718,23 +725,24 @@ void StudioFrame::offerPicture(long i, const std::string& file) {
         return;
     }
     // The same gate as the button: during a take or Apply nothing is taken, and it says why.
-    if (const std::string why = session_->whyNot(studio::Control::ChoosePicture, i); !why.empty()) {
+    if (const std::string why = session_->whyNot(pindle::studio::Control::ChoosePicture, i);
+        !why.empty()) {
         session_->say(why);
         show();
         return;
     }
     const std::string name = file.substr(file.rfind('/') + 1);
     // What the build would refuse is refused here too, before it is decoded.
-    if (!pindle_convert::accepts(pindle_convert::FileKind::Picture, name)) {
+    if (!pindle::convert::accepts(pindle::convert::FileKind::Picture, name)) {
         session_->fail(name + ": " +
-                       pindle_convert::notRead(pindle_convert::FileKind::Picture, name));
+                       pindle::convert::notRead(pindle::convert::FileKind::Picture, name));
         show();
         return;
     }
     try {
         wxBusyCursor busy;
-        pindle_convert::Picture picture = pindle_convert::convertPicture(
-            pindle_convert::readInput(file, pindle_convert::maxPictureBytes), &decoder_);
+        pindle::convert::Picture picture = pindle::convert::convertPicture(
+            pindle::convert::readInput(file, pindle::convert::maxPictureBytes), &decoder_);
         const wxImage shown = imageOf(picture.jpeg, previewSide, decoder_);
         if (session_->offerPicture(i, std::move(picture.jpeg))) {
             offered_ = shown;
@@ -792,14 +800,14 @@ bool StudioFrame::apply(bool thenStart) {
     build_ = std::thread([this, thenStart, defaults = places_.defaults, data = places_.data] {
         std::string error, report;
         try {
-            report = pindle_pack::buildDataFolder(defaults, data,
-                                                  [this](double fraction, const std::string& step) {
-                                                      CallAfter([this, fraction, step] {
-                                                          progress_->SetValue(int(fraction * 100));
-                                                          session_->applyProgress(step);
-                                                          show();
-                                                      });
-                                                  });
+            report = pindle::pack::buildDataFolder(
+                defaults, data, [this](double fraction, const std::string& step) {
+                    CallAfter([this, fraction, step] {
+                        progress_->SetValue(int(fraction * 100));
+                        session_->applyProgress(step);
+                        show();
+                    });
+                });
         } catch (const std::exception& e) {
             error = e.what();
         }
@@ -851,7 +859,7 @@ void StudioFrame::startPindle() {
 void StudioFrame::onOpenRemoved(wxCommandEvent&) {
     // The desktop's file manager, started and left to run: Studio never waits for it.
     const std::string removed = session_->own().removedFolder();
-    if (!vantor::exists(removed) || !wxLaunchDefaultApplication(wxString::FromUTF8(removed)))
+    if (!pindle::data::exists(removed) || !wxLaunchDefaultApplication(wxString::FromUTF8(removed)))
         fail("cannot open " + removed + " with the file manager; it holds what you replaced");
 }
 

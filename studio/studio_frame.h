@@ -25,7 +25,7 @@
 
 class StudioFrame : public wxFrame {
   public:
-    explicit StudioFrame(const studio::Places& places);
+    explicit StudioFrame(const pindle::studio::Places& places);
     ~StudioFrame() override;
 
     // A picture file dropped on the list, or chosen: shown as Pindle will show it, not yet kept.
@@ -78,24 +78,24 @@ class StudioFrame : public wxFrame {
     // False when the session refused it.
     bool apply(bool thenStart);
     void startPindle();
-    std::string soundPath(const vantor::Row& row) const;
-    std::string picturePath(const vantor::Row& row) const;
-    wxBitmap thumbnail(const vantor::Row& row);
+    std::string soundPath(const pindle::data::Row& row) const;
+    std::string picturePath(const pindle::data::Row& row) const;
+    wxBitmap thumbnail(const pindle::data::Row& row);
     // The picture at `path` fitting a square of `side`; an empty image, and one line on the error
     // output, when it cannot be shown.
     wxImage pictureOf(const std::string& path, int side);
 
-    studio::Places places_;
-    std::optional<studio::Session> session_;
+    pindle::studio::Places places_;
+    std::optional<pindle::studio::Session> session_;
     std::shared_future<double> level_;  // the default voices' loudness
 
-    std::optional<vantor::AudioOutput> output_;
-    std::unique_ptr<vantor::Stream> stream_;
+    std::optional<pindle::audio::AudioOutput> output_;
+    std::unique_ptr<pindle::audio::Stream> stream_;
     // Open while the session records a take.
-    std::optional<vantor::Microphone> microphone_;
+    std::optional<pindle::audio::Microphone> microphone_;
     wxTimer timer_;
     // Decodes the thumbnails and previews, and a chosen picture, on the window's thread.
-    pindle_convert::Decoder decoder_;
+    pindle::convert::Decoder decoder_;
     wxImage offered_;  // the picture on offer, as Pindle will show it
 
     std::thread build_;

@@ -16,7 +16,7 @@
 
 #include "audio/quiet_stderr.h"
 
-namespace vantor {
+namespace pindle::audio {
 
 namespace {
 
@@ -266,4 +266,4 @@ Stream::~Stream() {
     if (started == music_.get()) started = nullptr;
 }
 
-}  // namespace vantor
+}  // namespace pindle::audio

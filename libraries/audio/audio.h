@@ -9,7 +9,7 @@
 #include <string>
 #include <tuple>
 
-namespace vantor {
+namespace pindle::audio {
 
 // The default output device, open from the object's start to the end of the process: nothing
 // closes it, as closing waits for the sound server, for good when the server is stopped.
@@ -92,4 +92,4 @@ class Stream {
     int volume_ = MIX_MAX_VOLUME;
 };
 
-}  // namespace vantor
+}  // namespace pindle::audio

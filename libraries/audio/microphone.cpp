@@ -5,7 +5,7 @@
 
 #include "audio/quiet_stderr.h"
 
-namespace vantor {
+namespace pindle::audio {
 
 Microphone::Microphone() {
     QuietStderr quiet;
@@ -47,4 +47,4 @@ std::vector<float> Microphone::take() {
     return samples;
 }
 
-}  // namespace vantor
+}  // namespace pindle::audio

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace vantor {
+namespace pindle::audio {
 
 class Microphone {
   public:
@@ -25,4 +25,4 @@ class Microphone {
     SDL_AudioDeviceID device_ = 0;
 };
 
-}  // namespace vantor
+}  // namespace pindle::audio

@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace vantor {
+namespace pindle::audio {
 
 // ALSA prints its own complaints on stderr while SDL probes for a device; we report the reason
 // SDL gives in one line of our own, so they are kept off the error output meanwhile.
@@ -27,4 +27,4 @@ class QuietStderr {
     int saved_;
 };
 
-}  // namespace vantor
+}  // namespace pindle::audio

@@ -12,7 +12,7 @@
 
 #include "data/limits.h"
 
-namespace pindle_convert {
+namespace pindle::convert {
 
 // The child process the decoding runs in (decoder_process.h). The functions below that take one
 // use it, and it stays for the next file; without one, each call starts its own.
@@ -32,12 +32,12 @@ class Rejected : public std::runtime_error {
 };
 
 // What one file may be before it is read at all.
-inline constexpr size_t maxSoundBytes = vantor::limits::entryBytes;
-inline constexpr size_t maxPictureBytes = vantor::limits::entryBytes;
+inline constexpr size_t maxSoundBytes = data::limits::entryBytes;
+inline constexpr size_t maxPictureBytes = data::limits::entryBytes;
 // A key's sound after its silence is cut; longer ones are refused, not cut.
 inline constexpr double maxSoundSeconds = 5.0;
 
-// vantor::readFile, failing with Rejected and the reason alone, as the converters do.
+// data::readFile, failing with Rejected and the reason alone, as the converters do.
 std::string readInput(const std::string& path, size_t limit);
 
 // SHA-256 of `bytes` in hex: the key of a converted file in a cache.
@@ -105,4 +105,4 @@ struct Pixels {
 // window shows as a thumbnail or a preview, without decoding the parent's file itself.
 Pixels picturePixels(const std::string& bytes, int side, Decoder* decoder = nullptr);
 
-}  // namespace pindle_convert
+}  // namespace pindle::convert

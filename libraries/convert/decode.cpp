@@ -9,7 +9,7 @@
 #include "convert/decoder_process.h"
 #include "data/picture_size.h"
 
-namespace pindle_convert {
+namespace pindle::convert {
 
 namespace {
 
@@ -31,10 +31,10 @@ Answer answer(Decoder* decoder, const std::string& mode, const std::string& arg,
 // Our own reading of the header comes first: a picture that declares too much is refused at once,
 // without starting a decoder.
 void checkHeader(const std::string& bytes) {
-    const std::optional<vantor::DeclaredSize> size = vantor::declaredSize(bytes);
+    const std::optional<data::DeclaredSize> size = data::declaredSize(bytes);
     if (!size) return;
     if (size->empty) throw Rejected(Rejected::Unreadable, "it declares a picture without pixels");
-    if (double(size->width) * double(size->height) > double(vantor::limits::ownPicturePixels))
+    if (double(size->width) * double(size->height) > double(data::limits::ownPicturePixels))
         throw Rejected(Rejected::TooLarge, "it claims " + std::to_string(size->width) + "×" +
                                                std::to_string(size->height) +
                                                " pixels, more than any photo");
@@ -91,4 +91,4 @@ double soundLoudness(std::string_view bytes, Decoder* decoder) {
     return std::strtod(a.header.c_str(), nullptr);
 }
 
-}  // namespace pindle_convert
+}  // namespace pindle::convert

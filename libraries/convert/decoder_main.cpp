@@ -22,7 +22,7 @@
 
 namespace {
 
-using namespace pindle_convert;
+using namespace pindle::convert;
 
 void writeAll(const std::string& bytes) {
     for (size_t done = 0; done < bytes.size();) {
@@ -124,8 +124,9 @@ int main() {
         try {
             if (length > maxPictureBytes) {
                 readBytes(length);
-                throw Rejected(Rejected::TooLarge,
-                               "larger than " + vantor::limits::describeBytes(maxPictureBytes));
+                throw Rejected(
+                    Rejected::TooLarge,
+                    "larger than " + pindle::data::limits::describeBytes(maxPictureBytes));
             }
             const std::string bytes = readBytes(length);
             if (bytes.size() < length) return Failed;

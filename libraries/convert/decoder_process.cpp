@@ -17,7 +17,7 @@
 #include "convert/convert.h"
 #include "data/files.h"
 
-namespace pindle_convert {
+namespace pindle::convert {
 
 namespace {
 
@@ -26,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 // A child blocked without using CPU (no decoder should, but a bug might) is ended after this.
 constexpr auto wallLimit = std::chrono::seconds(4 * decodeCpuSeconds);
 // More than any answer: a 960-pixel JPEG, a five-second Ogg, a preview's pixels.
-constexpr size_t maxAnswerBytes = vantor::limits::entryBytes;
+constexpr size_t maxAnswerBytes = data::limits::entryBytes;
 
 std::string errorText() { return std::strerror(errno); }
 
@@ -34,7 +34,7 @@ std::string errorText() { return std::strerror(errno); }
 std::string findDecoder() {
     std::string installed;
     std::string found =
-        vantor::ourProgram(PINDLE_DECODER_FROM_BIN, PINDLE_DECODER_IN_BUILD, &installed);
+        data::ourProgram(PINDLE_DECODER_FROM_BIN, PINDLE_DECODER_IN_BUILD, &installed);
     if (found.empty())
         throw std::runtime_error(
             "cannot find pindle-decode, the helper that decodes sounds and pictures, at " +
@@ -54,7 +54,7 @@ const std::string& decoderProgram() {
 
 [[noreturn]] void outOfMemory() {
     throw Rejected(Rejected::TooLarge, "decoding it takes more than " +
-                                           vantor::limits::describeBytes(decodeMemoryBytes) +
+                                           data::limits::describeBytes(decodeMemoryBytes) +
                                            " of memory");
 }
 
@@ -125,14 +125,14 @@ void Decoder::start() {
     int in[2], out[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0)
         throw std::runtime_error("cannot start pindle-decode: " + errorText());
-    vantor::Fd childIn(in[1]);
-    toChild_ = vantor::Fd(in[0]);
+    data::Fd childIn(in[1]);
+    toChild_ = data::Fd(in[0]);
     if (::pipe2(out, O_CLOEXEC) != 0)
         throw std::runtime_error("cannot start pindle-decode: " + errorText());
-    fromChild_ = vantor::Fd(out[0]);
-    vantor::Fd childOut(out[1]);
+    fromChild_ = data::Fd(out[0]);
+    data::Fd childOut(out[1]);
     // Its messages are the libraries' noise; what matters comes back in its answers.
-    vantor::Fd quiet(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    data::Fd quiet(::open("/dev/null", O_WRONLY | O_CLOEXEC));
     if (!quiet) throw std::runtime_error("cannot open /dev/null: " + errorText());
 
     // fork, then exec at once: Studio has threads (the toolkit's, the audio's, a build), and one
@@ -168,8 +168,8 @@ void Decoder::start() {
 }
 
 std::pair<int, long> Decoder::end(bool kill) {
-    toChild_ = vantor::Fd();  // end of input: an idle helper exits
-    fromChild_ = vantor::Fd();
+    toChild_ = data::Fd();  // end of input: an idle helper exits
+    fromChild_ = data::Fd();
     if (kill) ::kill(pid_, SIGKILL);
     int status = 0;
     struct rusage usage {};
@@ -246,4 +246,4 @@ std::string Decoder::run(const std::string& mode, const std::string& arg, std::s
                                                           : "its decoder failed on it");
 }
 
-}  // namespace pindle_convert
+}  // namespace pindle::convert

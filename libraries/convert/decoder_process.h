@@ -13,10 +13,10 @@
 #include "data/files.h"
 #include "data/limits.h"
 
-namespace pindle_convert {
+namespace pindle::convert {
 
 // Address space the helper may take, and CPU time it may use for one file.
-inline constexpr std::size_t decodeMemoryBytes = 512 * vantor::limits::MiB;
+inline constexpr std::size_t decodeMemoryBytes = 512 * data::limits::MiB;
 inline constexpr int decodeCpuSeconds = 10;
 
 // How the helper answers one file ("STATUS LENGTH\n" then LENGTH bytes), and how it ends when it
@@ -52,8 +52,8 @@ class Decoder {
     std::pair<int, long> end(bool kill);
 
     pid_t pid_ = -1;
-    vantor::Fd toChild_;
-    vantor::Fd fromChild_;
+    data::Fd toChild_;
+    data::Fd fromChild_;
 };
 
-}  // namespace pindle_convert
+}  // namespace pindle::convert

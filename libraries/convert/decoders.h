@@ -7,7 +7,7 @@
 
 #include "convert/convert.h"
 
-namespace pindle_convert::here {
+namespace pindle::convert::here {
 
 Sound convertSound(std::string_view bytes, double targetLufs);
 double soundLoudness(std::string_view bytes);
@@ -17,4 +17,4 @@ double soundLoudness(std::string_view bytes);
 Picture convertPicture(std::string_view bytes, int side);
 Pixels picturePixels(std::string_view bytes, int side);
 
-}  // namespace pindle_convert::here
+}  // namespace pindle::convert::here

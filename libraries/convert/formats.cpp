@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace pindle_convert {
+namespace pindle::convert {
 
 namespace {
 
@@ -60,4 +60,4 @@ std::string notRead(FileKind kind, const std::string& fileName) {
                                     : "; save it as JPEG or PNG");
 }
 
-}  // namespace pindle_convert
+}  // namespace pindle::convert

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace pindle_convert {
+namespace pindle::convert {
 
 enum class FileKind { Sound, Picture };
 
@@ -30,4 +30,4 @@ std::string wildcard(FileKind kind);
 // files; save it as JPEG or PNG".
 std::string notRead(FileKind kind, const std::string& fileName);
 
-}  // namespace pindle_convert
+}  // namespace pindle::convert

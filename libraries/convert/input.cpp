@@ -6,12 +6,12 @@
 #include "convert/convert.h"
 #include "data/files.h"
 
-namespace pindle_convert {
+namespace pindle::convert {
 
 std::string readInput(const std::string& path, size_t limit) {
     try {
-        return vantor::readFile(path, limit);
-    } catch (const vantor::ReadError& e) {
+        return data::readFile(path, limit);
+    } catch (const data::ReadError& e) {
         throw Rejected(e.tooLarge() ? Rejected::TooLarge : Rejected::Unreadable, e.reason());
     }
 }
@@ -31,4 +31,4 @@ double medianLoudness(std::vector<double> levels) {
     return levels.size() % 2 ? levels[mid] : (levels[mid - 1] + levels[mid]) / 2;
 }
 
-}  // namespace pindle_convert
+}  // namespace pindle::convert

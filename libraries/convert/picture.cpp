@@ -7,7 +7,7 @@
 #include "convert/decoders.h"
 #include "data/limits.h"
 
-namespace pindle_convert {
+namespace pindle::convert {
 
 namespace {
 
@@ -37,7 +37,7 @@ void startVips() {
     // The helper's memory limit reached: the picture is too large, not damaged.
     if (reason.find("out of memory") != std::string::npos)
         throw Rejected(Rejected::TooLarge, "decoding it takes more than " +
-                                               vantor::limits::describeBytes(decodeMemoryBytes) +
+                                               data::limits::describeBytes(decodeMemoryBytes) +
                                                " of memory");
     throw Rejected(Rejected::Unreadable, what + (reason.empty() ? "" : " (" + reason + ")"));
 }
@@ -68,7 +68,7 @@ Image prepared(std::string_view bytes, int side, int* sourceWidth = nullptr,
         const double pixels = double(vips_image_get_width(header)) * vips_image_get_height(header);
         // A photo from a phone is 12 to 50 megapixels; one claiming far more is damaged or made
         // to exhaust memory, and is refused from its header alone.
-        if (pixels > double(vantor::limits::ownPicturePixels))
+        if (pixels > double(data::limits::ownPicturePixels))
             throw Rejected(Rejected::TooLarge,
                            "it claims " + std::to_string(vips_image_get_width(header)) + "×" +
                                std::to_string(vips_image_get_height(header)) +
@@ -135,4 +135,4 @@ Pixels picturePixels(std::string_view bytes, int side) {
 
 }  // namespace here
 
-}  // namespace pindle_convert
+}  // namespace pindle::convert

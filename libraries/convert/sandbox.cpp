@@ -16,7 +16,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace pindle_convert {
+namespace pindle::convert {
 
 namespace {
 
@@ -146,4 +146,4 @@ void enterDecoderSandbox() {
     if (const int r = seccomp_load(f.ctx)) fail("seccomp_load", -r);
 }
 
-}  // namespace pindle_convert
+}  // namespace pindle::convert

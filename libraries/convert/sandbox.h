@@ -4,7 +4,7 @@
 // resource limits plus a seccomp filter.
 #pragma once
 
-namespace pindle_convert {
+namespace pindle::convert {
 
 // Most files the helper holds open at once: its socket, its pipe, a decoder's few (a font, a
 // plugin being loaded).
@@ -28,4 +28,4 @@ inline constexpr int sandboxThreads = 64;
 // filters do. Throws std::runtime_error when the kernel will not take it.
 void enterDecoderSandbox();
 
-}  // namespace pindle_convert
+}  // namespace pindle::convert

@@ -10,7 +10,7 @@
 #include "convert/decoders.h"
 #include "convert/voice.h"
 
-namespace pindle_convert {
+namespace pindle::convert {
 
 namespace {
 
@@ -257,4 +257,4 @@ Sound convertSamples(const std::vector<float>& mono, int rate, double targetLufs
     return sound;
 }
 
-}  // namespace pindle_convert
+}  // namespace pindle::convert

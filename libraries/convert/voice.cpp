@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pindle_convert::voice {
+namespace pindle::convert::voice {
 
 namespace {
 
@@ -138,4 +138,4 @@ Span find(const std::vector<float>& s, int rate) {
     return {from, to};
 }
 
-}  // namespace pindle_convert::voice
+}  // namespace pindle::convert::voice

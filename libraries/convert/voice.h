@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace pindle_convert::voice {
+namespace pindle::convert::voice {
 
 // The rule looks at 10 ms windows.
 inline constexpr double windowSeconds = 0.01;
@@ -37,4 +37,4 @@ struct Span {
 };
 Span find(const std::vector<float>& samples, int rate);
 
-}  // namespace pindle_convert::voice
+}  // namespace pindle::convert::voice

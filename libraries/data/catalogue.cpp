@@ -7,7 +7,7 @@
 
 #include "data/key_tables.h"
 
-namespace vantor {
+namespace pindle::data {
 
 namespace {
 
@@ -123,4 +123,4 @@ std::string whatItIs(const Row& row) {
     return {};
 }
 
-}  // namespace vantor
+}  // namespace pindle::data

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace vantor {
+namespace pindle::data {
 
 struct Row {
     enum Kind { Letter, Word, Digit, Key };
@@ -33,4 +33,4 @@ std::vector<std::string> alsoCalled(const std::string& name);
 // "the key page up".
 std::string whatItIs(const Row& row);
 
-}  // namespace vantor
+}  // namespace pindle::data

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace vantor {
+namespace pindle::data {
 
 namespace {
 
@@ -87,4 +87,4 @@ std::string escaped(std::string_view text, Newlines newlines) {
     return out;
 }
 
-}  // namespace vantor
+}  // namespace pindle::data

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace vantor {
+namespace pindle::data {
 
 enum class Newlines { Escape, Keep };
 
@@ -15,4 +15,4 @@ enum class Newlines { Escape, Keep };
 // Newlines::Keep a '\n' stays a line break, for text that is a run of lines.
 std::string escaped(std::string_view text, Newlines newlines = Newlines::Escape);
 
-}  // namespace vantor
+}  // namespace pindle::data

@@ -6,7 +6,7 @@
 #include "data/limits.h"
 #include "pindle_settings.h"
 
-namespace vantor {
+namespace pindle::data {
 
 namespace {
 
@@ -105,4 +105,4 @@ void fetchSound(const ZipArchive& archive, const std::string& entry, const std::
     takeSound(archive, entry, open.get(), folder).keep(open.get(), folder);
 }
 
-}  // namespace vantor
+}  // namespace pindle::data

@@ -10,7 +10,7 @@
 
 #include "data/zip.h"
 
-namespace vantor {
+namespace pindle::data {
 
 // The sound path the key handler asks for: "apple" -> "sounds/apple.ogg".
 std::string soundPath(const std::string& name);
@@ -51,4 +51,4 @@ TakenSound takeSound(const ZipArchive& archive, const std::string& entry, int fo
 // takeSound, then keep: the scratch archive and every file of it in `folder`.
 void fetchSound(const ZipArchive& archive, const std::string& entry, const std::string& folder);
 
-}  // namespace vantor
+}  // namespace pindle::data

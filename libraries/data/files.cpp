@@ -19,7 +19,7 @@
 
 #include "data/limits.h"
 
-namespace vantor {
+namespace pindle::data {
 
 Fd::~Fd() {
     if (fd_ >= 0) ::close(fd_);
@@ -330,4 +330,4 @@ std::string homeFolder() {
         std::to_string(::getuid()));
 }
 
-}  // namespace vantor
+}  // namespace pindle::data

@@ -12,7 +12,7 @@
 
 #include "data/limits.h"
 
-namespace vantor {
+namespace pindle::data {
 
 // A file descriptor that is closed when it goes.
 class Fd {
@@ -159,4 +159,4 @@ std::string homeFolder();
 // "<what>: <strerror(errno)>", for the caller to throw.
 std::string systemError(const std::string& what);
 
-}  // namespace vantor
+}  // namespace pindle::data

@@ -1,6 +1,6 @@
 #include "data/key_tables.h"
 
-namespace vantor {
+namespace pindle::data {
 
 std::map<std::string, std::string> makeWords() {
     return {
@@ -32,4 +32,4 @@ std::map<int, std::string> makeOther() {
     };
 }
 
-}  // namespace vantor
+}  // namespace pindle::data

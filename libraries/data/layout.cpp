@@ -5,7 +5,7 @@
 #include "data/files.h"
 #include "pindle_settings.h"
 
-namespace vantor::layout {
+namespace pindle::data::layout {
 
 std::string xdgFolder(const char* variable, const char* fallback) {
     const std::string value = environment(variable);
@@ -25,4 +25,4 @@ std::string resourceFolder() {
     return inFolder(xdgFolder("XDG_CACHE_HOME", ".cache"), pindle_settings::resourceFolderName);
 }
 
-}  // namespace vantor::layout
+}  // namespace pindle::data::layout

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace vantor::layout {
+namespace pindle::data::layout {
 
 inline constexpr const char* soundsFile = "sounds.dat";
 inline constexpr const char* picturesFile = "imgs.dat";
@@ -31,4 +31,4 @@ std::string resourceFolder();
 // full path.
 std::string xdgFolder(const char* variable, const char* fallback);
 
-}  // namespace vantor::layout
+}  // namespace pindle::data::layout

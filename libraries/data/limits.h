@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-namespace vantor::limits {
+namespace pindle::data::limits {
 
 constexpr std::size_t MiB = std::size_t{1} << 20;
 
@@ -25,4 +25,4 @@ constexpr long long ownPicturePixels = 200'000'000;
 // "64 MiB"
 std::string describeBytes(std::size_t bytes);
 
-}  // namespace vantor::limits
+}  // namespace pindle::data::limits

@@ -7,7 +7,7 @@
 
 #include "data/limits.h"
 
-namespace vantor {
+namespace pindle::data {
 
 namespace {
 
@@ -161,4 +161,4 @@ std::optional<std::string> oversizeWarning(const std::string& bytes, const std::
            " pixels on its longer side, or put it in own/pictures and pindle-pack build does";
 }
 
-}  // namespace vantor
+}  // namespace pindle::data

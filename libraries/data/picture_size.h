@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace vantor {
+namespace pindle::data {
 
 struct DeclaredSize {
     long long width = 0;
@@ -29,4 +29,4 @@ std::optional<std::string> oversizeWarning(const std::string& bytes, const std::
 // message that starts with `name`.
 void checkDeclaredSize(const std::string& bytes, const std::string& name);
 
-}  // namespace vantor
+}  // namespace pindle::data

@@ -5,7 +5,7 @@
 #include "data/limits.h"
 #include "data/zip.h"
 
-namespace vantor {
+namespace pindle::data {
 
 std::map<std::string, std::string> decodePictureStore(std::string bytes, const std::string& name) {
     ZipArchive store = ZipArchive::openBuffer(std::move(bytes), name);
@@ -24,4 +24,4 @@ std::map<std::string, std::string> decodePictureStore(std::string bytes, const s
     return pictures;
 }
 
-}  // namespace vantor
+}  // namespace pindle::data

@@ -9,7 +9,7 @@
 #include "data/escape.h"
 #include "data/files.h"
 
-namespace vantor {
+namespace pindle::data {
 
 namespace {
 
@@ -63,4 +63,4 @@ void writeSettings(const std::string& path, const Settings& settings) {
                           (settings.escapeHeld ? "yes" : "no") + "\n");
 }
 
-}  // namespace vantor
+}  // namespace pindle::data

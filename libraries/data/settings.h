@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-namespace vantor {
+namespace pindle::data {
 
 struct Settings {
     // Escape ends Pindle only when held for two seconds; a tap is a key like any other.
@@ -21,4 +21,4 @@ Settings readSettings(const std::string& path, std::ostream& err);
 // Writes them to `path` (files.h's replaceFile: a new file renamed over the old).
 void writeSettings(const std::string& path, const Settings& settings);
 
-}  // namespace vantor
+}  // namespace pindle::data

@@ -7,7 +7,7 @@
 #include "data/files.h"
 #include "data/limits.h"
 
-namespace vantor {
+namespace pindle::data {
 
 namespace {
 
@@ -188,4 +188,4 @@ std::string extractedName(const std::string& entryName) {
     return base;
 }
 
-}  // namespace vantor
+}  // namespace pindle::data

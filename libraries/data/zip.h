@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace vantor {
+namespace pindle::data {
 
 struct ZipCloser {
     void operator()(zip_t* z) const { zip_discard(z); }
@@ -50,4 +50,4 @@ class ZipArchive {
 // when nothing safe is left ("", ".", "..", "dir/").
 std::string extractedName(const std::string& entryName);
 
-}  // namespace vantor
+}  // namespace pindle::data

@@ -2,7 +2,7 @@
 
 #include <wx/image.h>
 
-namespace vantor {
+namespace pindle::images {
 
 void addImageHandlers() {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
@@ -11,4 +11,4 @@ void addImageHandlers() {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP)) wxImage::AddHandler(new wxBMPHandler);
 }
 
-}  // namespace vantor
+}  // namespace pindle::images

@@ -2,9 +2,9 @@
 // it needs wx's core library, not a display.
 #pragma once
 
-namespace vantor {
+namespace pindle::images {
 
 // Registers wxImage's PNG, JPEG, GIF and BMP handlers; a handler already there stays.
 void addImageHandlers();
 
-}  // namespace vantor
+}  // namespace pindle::images

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace vantor {
+namespace pindle::images {
 
 namespace {
 
@@ -103,4 +103,4 @@ std::optional<wxImage> decodeShrunkJpeg(const std::string& bytes, const ShownSiz
     return img;
 }
 
-}  // namespace vantor
+}  // namespace pindle::images

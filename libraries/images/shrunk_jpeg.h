@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-namespace vantor {
+namespace pindle::images {
 
 // The size a W x H picture is shown at.
 using ShownSizeRule = std::function<std::pair<int, int>(int W, int H)>;
@@ -21,4 +21,4 @@ using ShownSizeRule = std::function<std::pair<int, int>(int W, int H)>;
 // an image that is not IsOk(), as wxImage's own loader does.
 std::optional<wxImage> decodeShrunkJpeg(const std::string& bytes, const ShownSizeRule& shown);
 
-}  // namespace vantor
+}  // namespace pindle::images

@@ -23,11 +23,11 @@
 #include "pack/pack.h"
 #include "pack/source_folder.h"
 
-namespace pindle_pack {
+namespace pindle::pack {
 
 namespace {
 
-using vantor::inFolder;
+using data::inFolder;
 
 // Part of every state: a new pindle-pack may pack differently, so it builds again.
 constexpr const char* stateVersion = "pindle-pack build 2";
@@ -42,13 +42,13 @@ constexpr std::time_t ownPictureTime = 946'684'800;
 
 // A folder of the build's own, open, with its path for messages.
 struct Folder {
-    vantor::Fd fd;
+    data::Fd fd;
     std::string path;
 };
 
 Folder ownFolder(const Folder& parent, const char* name) {
     const std::string path = inFolder(parent.path, name);
-    return {std::move(*vantor::ownFolderAt(parent.fd.get(), name, path, true)), path};
+    return {std::move(*data::ownFolderAt(parent.fd.get(), name, path, true)), path};
 }
 
 std::string identity(const struct stat& st) {
@@ -80,9 +80,8 @@ std::string folderState(const std::string& label, const std::string& folder) {
 
 std::string readOwn(const Folder& folder, const char* name) {
     try {
-        return vantor::readOwnFileAt(folder.fd.get(), name, inFolder(folder.path, name))
-            .value_or("");
-    } catch (const vantor::ReadError&) {
+        return data::readOwnFileAt(folder.fd.get(), name, inFolder(folder.path, name)).value_or("");
+    } catch (const data::ReadError&) {
         return "";  // made again
     }
 }
@@ -91,19 +90,19 @@ std::string readOwn(const Folder& folder, const char* name) {
 double defaultLevel(const std::map<std::string, SourceFile>& sounds, const std::string& state,
                     const Folder& cache) {
     const char* file = "default-level";
-    const std::string key = pindle_convert::contentHash(state);
+    const std::string key = convert::contentHash(state);
     const std::string stored = readOwn(cache, file);
     if (stored.rfind(key + " ", 0) == 0) return std::stod(stored.substr(key.size() + 1));
     std::vector<double> levels;
-    pindle_convert::Decoder decoder;
+    convert::Decoder decoder;
     for (const auto& [name, source] : sounds) {
-        const double l = pindle_convert::soundLoudness(vantor::readFile(source.path), &decoder);
+        const double l = convert::soundLoudness(data::readFile(source.path), &decoder);
         if (l > -70) levels.push_back(l);
     }
     if (levels.empty()) throw std::runtime_error("the default sounds are all silent");
-    const double level = pindle_convert::medianLoudness(levels);
-    vantor::replaceFileAt(cache.fd.get(), file, inFolder(cache.path, file),
-                          key + " " + std::to_string(level) + "\n", true);
+    const double level = convert::medianLoudness(levels);
+    data::replaceFileAt(cache.fd.get(), file, inFolder(cache.path, file),
+                        key + " " + std::to_string(level) + "\n", true);
     return level;
 }
 
@@ -123,9 +122,9 @@ bool leftBehind(const std::string& fileName, const std::function<bool(const std:
 
 // Removes from `folder` the regular files `removable` names, and nothing else.
 void removeOurs(const Folder& folder, const std::function<bool(const std::string&)>& removable) {
-    for (const std::string& name : vantor::folderNamesAt(folder.fd.get(), folder.path)) {
+    for (const std::string& name : data::folderNamesAt(folder.fd.get(), folder.path)) {
         if (!removable(name)) continue;
-        const std::optional<struct stat> st = vantor::entryAt(folder.fd.get(), name);
+        const std::optional<struct stat> st = data::entryAt(folder.fd.get(), name);
         if (st && S_ISREG(st->st_mode)) ::unlinkat(folder.fd.get(), name.c_str(), 0);
     }
 }
@@ -137,11 +136,11 @@ struct NewDataFile {
         file.write(bytes);
         file.finish(dataFileMode(), true);
     }
-    vantor::NewFile file;
+    data::NewFile file;
 };
 
 void writeRecord(const Folder& cache, const std::string& record) {
-    vantor::NewFile file(cache.fd.get(), madeRecord, inFolder(cache.path, madeRecord));
+    data::NewFile file(cache.fd.get(), madeRecord, inFolder(cache.path, madeRecord));
     file.write(record);
     file.finish(0600, true);
     file.install(true);
@@ -150,12 +149,12 @@ void writeRecord(const Folder& cache, const std::string& record) {
 }  // namespace
 
 double defaultSoundLevel(const std::string& defaults, const std::string& data) {
-    const std::string folder = inFolder(defaults, vantor::layout::soundsFolder);
+    const std::string folder = inFolder(defaults, data::layout::soundsFolder);
     const auto sounds = sourceFiles(folder, {".ogg"});
-    vantor::makeFolder(data);
-    const Folder top{vantor::openFolder(data), data};
+    data::makeFolder(data);
+    const Folder top{data::openFolder(data), data};
     return defaultLevel(sounds, folderState("d sounds", folder),
-                        ownFolder(top, vantor::layout::cacheFolder));
+                        ownFolder(top, data::layout::cacheFolder));
 }
 
 namespace {
@@ -166,26 +165,26 @@ std::string build(const std::string& defaults, const std::string& data,
         if (progress) progress(fraction, what);
     };
     step(0, "looking for changes");
-    const auto sounds = sourceFiles(inFolder(defaults, vantor::layout::soundsFolder), {".ogg"});
-    const auto pictures = sourceFiles(inFolder(defaults, vantor::layout::picturesFolder), {".jpg"});
-    vantor::makeFolder(data);
-    const Folder top{vantor::openFolder(data), data};
-    const Folder cache = ownFolder(top, vantor::layout::cacheFolder);
-    const std::string own = inFolder(data, vantor::layout::ownFolder);
+    const auto sounds = sourceFiles(inFolder(defaults, data::layout::soundsFolder), {".ogg"});
+    const auto pictures = sourceFiles(inFolder(defaults, data::layout::picturesFolder), {".jpg"});
+    data::makeFolder(data);
+    const Folder top{data::openFolder(data), data};
+    const Folder cache = ownFolder(top, data::layout::cacheFolder);
+    const std::string own = inFolder(data, data::layout::ownFolder);
 
     const std::string defaultSounds =
-        folderState("d sounds", inFolder(defaults, vantor::layout::soundsFolder));
+        folderState("d sounds", inFolder(defaults, data::layout::soundsFolder));
     const std::string inputs =
         std::string(stateVersion) + "\n" + "defaults " + defaults + "\n" + defaultSounds +
-        folderState("d pictures", inFolder(defaults, vantor::layout::picturesFolder)) +
-        folderState("o sounds", inFolder(own, vantor::layout::soundsFolder)) +
-        folderState("o pictures", inFolder(own, vantor::layout::picturesFolder));
-    const char* outNames[] = {vantor::layout::soundsFile, vantor::layout::picturesFile};
+        folderState("d pictures", inFolder(defaults, data::layout::picturesFolder)) +
+        folderState("o sounds", inFolder(own, data::layout::soundsFolder)) +
+        folderState("o pictures", inFolder(own, data::layout::picturesFolder));
+    const char* outNames[] = {data::layout::soundsFile, data::layout::picturesFile};
     const char* outLabels[] = {"out sounds", "out pictures"};
     auto outputs = [&] {
         std::string lines;
         for (int i = 0; i < 2; ++i) {
-            const auto st = vantor::entryAt(top.fd.get(), outNames[i]);
+            const auto st = data::entryAt(top.fd.get(), outNames[i]);
             lines += std::string(outLabels[i]) + " " + (st ? identity(*st) : "missing") + "\n";
         }
         return lines;
@@ -201,17 +200,17 @@ std::string build(const std::string& defaults, const std::string& data,
     std::string owned;
     for (int i = 0; i < 2; ++i) {
         const std::string path = inFolder(data, outNames[i]);
-        const auto st = vantor::entryAt(top.fd.get(), outNames[i]);
+        const auto st = data::entryAt(top.fd.get(), outNames[i]);
         if (!st) continue;
-        if (S_ISLNK(st->st_mode)) throw std::runtime_error(vantor::linkRefused(path));
+        if (S_ISLNK(st->st_mode)) throw std::runtime_error(data::linkRefused(path));
         std::string content;
         try {
-            content = vantor::readOwnFileAt(top.fd.get(), outNames[i], path).value_or("");
-        } catch (const vantor::ReadError&) {
+            content = data::readOwnFileAt(top.fd.get(), outNames[i], path).value_or("");
+        } catch (const data::ReadError&) {
             // too large or unreadable: not one the build made
         }
         const std::string line =
-            std::string(outNames[i]) + " " + pindle_convert::contentHash(content) + "\n";
+            std::string(outNames[i]) + " " + convert::contentHash(content) + "\n";
         if (("\n" + record).find("\n" + line) != std::string::npos ||
             // Size and time to the nanosecond, not the inode: a copy (cp -a) is still the build's.
             ("\n" + previous)
@@ -231,7 +230,7 @@ std::string build(const std::string& defaults, const std::string& data,
     if (previous == inputs + outputs()) {
         // Escaped again: a report kept by an older pindle-pack may hold names as they were.
         const std::string report = readOwn(cache, reportFile);
-        if (!report.empty()) return vantor::escaped(report, vantor::Newlines::Keep);
+        if (!report.empty()) return data::escaped(report, data::Newlines::Keep);
     }
 
     double level = 0;
@@ -242,7 +241,7 @@ std::string build(const std::string& defaults, const std::string& data,
         return level;
     };
     step(0.1, "converting your own recordings and pictures");
-    const Folder convertedFolder = ownFolder(cache, vantor::layout::ownFolder);
+    const Folder convertedFolder = ownFolder(cache, data::layout::ownFolder);
     const ConvertCache converted{convertedFolder.fd.get(), convertedFolder.path};
     OwnResult mine = convertOwn(own, false, &converted, ownLevel);
 
@@ -250,7 +249,7 @@ std::string build(const std::string& defaults, const std::string& data,
     size_t defaultSoundsUsed = 0;
     for (const auto& [name, source] : sounds) {
         if (mine.sounds.contains(name)) continue;
-        soundBytes[name] = vantor::readFile(source.path);
+        soundBytes[name] = data::readFile(source.path);
         ++defaultSoundsUsed;
     }
     for (auto& [name, bytes] : mine.sounds) soundBytes[name] = std::move(bytes);
@@ -258,8 +257,7 @@ std::string build(const std::string& defaults, const std::string& data,
     size_t defaultPicturesUsed = 0;
     for (const auto& [word, source] : pictures) {
         if (mine.pictures.contains(word)) continue;
-        pictureEntries[word] = {vantor::readFile(source.path), modificationTime(source.path),
-                                false};
+        pictureEntries[word] = {data::readFile(source.path), modificationTime(source.path), false};
         ++defaultPicturesUsed;
     }
     // An own picture's entry keeps no time of its own: the same files give the same imgs.dat.
@@ -275,14 +273,13 @@ std::string build(const std::string& defaults, const std::string& data,
     step(0.8, "packing the pictures");
     const std::string picturesBytes = packedPictures(pictureEntries, inFolder(data, outNames[1]));
     NewDataFile newPictures(top, outNames[1], picturesBytes);
-    const std::string made = std::string(outNames[0]) + " " +
-                             pindle_convert::contentHash(soundsBytes) + "\n" + outNames[1] + " " +
-                             pindle_convert::contentHash(picturesBytes) + "\n";
+    const std::string made = std::string(outNames[0]) + " " + convert::contentHash(soundsBytes) +
+                             "\n" + outNames[1] + " " + convert::contentHash(picturesBytes) + "\n";
     writeRecord(cache, owned + made);
     newSounds.file.install(true);
     newPictures.file.install(true);
     if (::fsync(top.fd.get()) != 0)
-        throw std::runtime_error(vantor::systemError("cannot write " + data));
+        throw std::runtime_error(data::systemError("cannot write " + data));
     writeRecord(cache, made);
 
     const std::set<std::string> used(mine.cacheFilesUsed.begin(), mine.cacheFilesUsed.end());
@@ -291,7 +288,7 @@ std::string build(const std::string& defaults, const std::string& data,
     });
     removeOurs(top, [](const std::string& name) {
         return leftBehind(name, [](const std::string& base) {
-            return base == vantor::layout::soundsFile || base == vantor::layout::picturesFile;
+            return base == data::layout::soundsFile || base == data::layout::picturesFile;
         });
     });
     removeOurs(cache, [](const std::string& name) {
@@ -312,11 +309,10 @@ std::string build(const std::string& defaults, const std::string& data,
     report += "; " + std::to_string(defaultSoundsUsed) + " sound" +
               (defaultSoundsUsed == 1 ? "" : "s") + " and " + std::to_string(defaultPicturesUsed) +
               " picture" + (defaultPicturesUsed == 1 ? "" : "s") + " from the default set\n";
-    vantor::replaceFileAt(cache.fd.get(), reportFile, inFolder(cache.path, reportFile), report,
-                          true);
+    data::replaceFileAt(cache.fd.get(), reportFile, inFolder(cache.path, reportFile), report, true);
     // A file to try again makes a state no later build matches.
-    vantor::replaceFileAt(cache.fd.get(), stateFile, inFolder(cache.path, stateFile),
-                          inputs + outputs() + (mine.tryAgain ? "to try again\n" : ""), true);
+    data::replaceFileAt(cache.fd.get(), stateFile, inFolder(cache.path, stateFile),
+                        inputs + outputs() + (mine.tryAgain ? "to try again\n" : ""), true);
     step(1, "done");
     return report;
 }
@@ -340,4 +336,4 @@ std::string buildDataFolder(const std::string& defaults, const std::string& data
     }
 }
 
-}  // namespace pindle_pack
+}  // namespace pindle::pack

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace pindle_pack {
+namespace pindle::pack {
 
 // `defaults` holds sounds/NAME.ogg and pictures/WORD.jpg. Writes data/sounds.dat, data/imgs.dat
 // and data/cache/ (converted own files and what the last build was made from); reads data/own/
@@ -21,4 +21,4 @@ std::string buildDataFolder(const std::string& defaults, const std::string& data
 // once per default set and kept in data's cache/.
 double defaultSoundLevel(const std::string& defaults, const std::string& data);
 
-}  // namespace pindle_pack
+}  // namespace pindle::pack

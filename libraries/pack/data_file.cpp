@@ -7,7 +7,7 @@
 
 #include "data/files.h"
 
-namespace pindle_pack {
+namespace pindle::pack {
 
 namespace {
 
@@ -30,9 +30,9 @@ mode_t processUmask() {
 mode_t dataFileMode() { return 0644 & ~processUmask(); }
 
 void writeDataFile(const std::string& path, const std::string& bytes) {
-    vantor::replaceFile(path, bytes);
+    data::replaceFile(path, bytes);
     if (::chmod(path.c_str(), dataFileMode()) != 0)
-        throw std::runtime_error(vantor::systemError("cannot set the mode of " + path));
+        throw std::runtime_error(data::systemError("cannot set the mode of " + path));
 }
 
-}  // namespace pindle_pack
+}  // namespace pindle::pack

@@ -4,18 +4,18 @@
 
 #include <string>
 
-namespace pindle_pack {
+namespace pindle::pack {
 
 // Replaces `path` with `bytes` whole (never a half-written file, even on a full disk) and gives it
 // mode 0644 less the umask: a data file is for everyone to read, unlike the private scratch files
-// vantor::replaceFile is made for.
+// data::replaceFile is made for.
 void writeDataFile(const std::string& path, const std::string& bytes);
 
-}  // namespace pindle_pack
+}  // namespace pindle::pack
 
-namespace pindle_pack {
+namespace pindle::pack {
 
 // 0644 less the process's umask: the mode of a data file.
 mode_t dataFileMode();
 
-}  // namespace pindle_pack
+}  // namespace pindle::pack

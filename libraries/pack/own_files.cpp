@@ -24,20 +24,20 @@
 #include "pack/refusals.h"
 #include "pack/source_folder.h"
 
-namespace pindle_pack {
+namespace pindle::pack {
 
 namespace {
 
 // Bumped whenever a conversion gives other bytes for the same input, so old cache files go unused.
 constexpr const char* conversionVersion = "2";
 
-using pindle_convert::extensionOf;
-using pindle_convert::FileKind;
+using convert::extensionOf;
+using convert::FileKind;
 
 // What the build says after a file's name and ": " when the file could not be converted.
 constexpr const char* refused = "ignored, ";
 
-std::string lower(const std::string& s) { return pindle_convert::lowerCase(s); }
+std::string lower(const std::string& s) { return convert::lowerCase(s); }
 
 const char* kindWord(OwnKind kind) { return kind == OwnKind::Sound ? "sound" : "picture"; }
 
@@ -77,13 +77,12 @@ std::string withoutHyphens(std::string s) {
 // for a folder, not for each of its files.
 struct Names {
     explicit Names(OwnKind kind)
-        : asked(kind == OwnKind::Sound ? vantor::soundNames() : vantor::pictureWords()),
-          words(vantor::makeWords()) {
+        : asked(kind == OwnKind::Sound ? data::soundNames() : data::pictureWords()),
+          words(data::makeWords()) {
         for (const std::string& a : asked) {
             forms.emplace_back(a, a);
-            if (const vantor::Row* row = vantor::findRow(a))
-                forms.emplace_back(tidied(row->say), a);
-            for (const std::string& other : vantor::alsoCalled(a)) forms.emplace_back(other, a);
+            if (const data::Row* row = data::findRow(a)) forms.emplace_back(tidied(row->say), a);
+            for (const std::string& other : data::alsoCalled(a)) forms.emplace_back(other, a);
         }
     }
     bool has(const std::string& name) const {
@@ -124,21 +123,21 @@ std::optional<std::string> meant(const std::string& name, const Names& names) {
 }
 
 std::string letterOfWord(const std::string& word) {
-    for (const auto& [letter, w] : vantor::makeWords())
+    for (const auto& [letter, w] : data::makeWords())
         if (w == word) return letter;
     return "";
 }
 
-std::string fixFor(const pindle_convert::Rejected& r, OwnKind kind) {
+std::string fixFor(const convert::Rejected& r, OwnKind kind) {
     if (r.tryAgain) return "it is tried again next time";
     switch (r.kind) {
-        case pindle_convert::Rejected::Silent:
+        case convert::Rejected::Silent:
             return "record it again, closer to the microphone";
-        case pindle_convert::Rejected::TooLong:
+        case convert::Rejected::TooLong:
             return "cut it shorter";
-        case pindle_convert::Rejected::TooLarge:
+        case convert::Rejected::TooLarge:
             return kind == OwnKind::Sound ? "cut it shorter" : "save a smaller copy";
-        case pindle_convert::Rejected::Unreadable:
+        case convert::Rejected::Unreadable:
             break;
     }
     return kind == OwnKind::Sound ? "save it again as WAV, FLAC, Ogg, Opus or MP3"
@@ -157,7 +156,7 @@ std::vector<Listed> list(const std::string& folder) {
     std::vector<Listed> entries;
     for (const std::string& name : folderEntries(folder).value_or(std::vector<std::string>{})) {
         if (name[0] == '.' || name.back() == '~') continue;
-        Listed e{name, vantor::inFolder(folder, name)};
+        Listed e{name, data::inFolder(folder, name)};
         struct stat st;
         e.folder = ::stat(e.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         entries.push_back(std::move(e));
@@ -177,10 +176,9 @@ class Converter {
 
     // The file converted, or the reason it cannot be (Rejected).
     Converted convert(const std::string& path, OwnKind kind) {
-        const std::string bytes = pindle_convert::readInput(
-            path, kind == OwnKind::Sound ? pindle_convert::maxSoundBytes
-                                         : pindle_convert::maxPictureBytes);
-        std::string key = pindle_convert::contentHash(bytes) + "-v" + conversionVersion;
+        const std::string bytes = convert::readInput(
+            path, kind == OwnKind::Sound ? convert::maxSoundBytes : convert::maxPictureBytes);
+        std::string key = convert::contentHash(bytes) + "-v" + conversionVersion;
         if (kind == OwnKind::Sound) {
             if (!levelKnown_) {
                 target_ = level_();
@@ -196,15 +194,15 @@ class Converter {
         if (auto r = refusals_.find(key); r != refusals_.end()) throw r->second;
         if (cache_) {
             try {
-                if (std::optional<std::string> cached = vantor::readOwnFileAt(
-                        cache_->folder, key, vantor::inFolder(cache_->path, key))) {
+                if (std::optional<std::string> cached = data::readOwnFileAt(
+                        cache_->folder, key, data::inFolder(cache_->path, key))) {
                     result_.cacheFilesUsed.push_back(key);
                     return {*cached, ""};
                 }
-            } catch (const vantor::ReadError&) {
+            } catch (const data::ReadError&) {
                 // unreadable: convert it again, and the new file takes its place
             }
-            if (std::optional<pindle_convert::Rejected> r = recalledRefusal(*cache_, refused)) {
+            if (std::optional<convert::Rejected> r = recalledRefusal(*cache_, refused)) {
                 result_.cacheFilesUsed.push_back(refused);
                 refusals_.emplace(key, *r);
                 throw *r;
@@ -213,12 +211,12 @@ class Converter {
         Converted converted;
         try {
             if (kind == OwnKind::Sound) {
-                converted.bytes = pindle_convert::convertSound(bytes, target_, &decoder_).ogg;
+                converted.bytes = convert::convertSound(bytes, target_, &decoder_).ogg;
             } else {
-                pindle_convert::Picture picture = pindle_convert::convertPicture(bytes, &decoder_);
+                convert::Picture picture = convert::convertPicture(bytes, &decoder_);
                 converted = {std::move(picture.jpeg), std::move(picture.warning)};
             }
-        } catch (const pindle_convert::Rejected& r) {
+        } catch (const convert::Rejected& r) {
             if (r.tryAgain) {
                 result_.tryAgain = true;
                 throw;
@@ -232,8 +230,8 @@ class Converter {
         }
         // A small picture is quick to convert and is not kept, so its warning comes every time.
         if (cache_ && converted.warning.empty()) {
-            vantor::replaceFileAt(cache_->folder, key, vantor::inFolder(cache_->path, key),
-                                  converted.bytes, true);
+            data::replaceFileAt(cache_->folder, key, data::inFolder(cache_->path, key),
+                                converted.bytes, true);
             result_.cacheFilesUsed.push_back(key);
         }
         return converted;
@@ -246,9 +244,9 @@ class Converter {
     bool levelKnown_ = false;
     double target_ = 0;
     // Started at the first file that is not in the cache, kept for the others.
-    pindle_convert::Decoder decoder_;
+    convert::Decoder decoder_;
     // By conversion key: the same content under another name is not decoded again.
-    std::map<std::string, pindle_convert::Rejected> refusals_;
+    std::map<std::string, convert::Rejected> refusals_;
 };
 
 void addFolder(const std::string& folder, std::optional<OwnKind> only, Converter& converter,
@@ -258,7 +256,7 @@ void addFolder(const std::string& folder, std::optional<OwnKind> only, Converter
     std::map<std::string, std::string> takenPictures;
     for (const OwnEntry& e : readOwnFolder(folder, only)) {
         // A file's name is the parent's to choose: it may hold a newline or a terminal's escape.
-        auto say = [&](const std::string& line) { result.lines.push_back(vantor::escaped(line)); };
+        auto say = [&](const std::string& line) { result.lines.push_back(data::escaped(line)); };
         auto ignore = [&](const std::string& why) {
             say(e.fileName + ": " + why);
             ++result.ignored;
@@ -281,7 +279,7 @@ void addFolder(const std::string& folder, std::optional<OwnKind> only, Converter
                 std::move(converted.bytes);
             say(e.fileName + ": " + ownUse(*e.name, *e.kind) +
                 (converted.warning.empty() ? "" : "; " + converted.warning));
-        } catch (const pindle_convert::Rejected& r) {
+        } catch (const convert::Rejected& r) {
             seen.erase(*e.name);
             ignore(std::string(refused) + r.what() + "; " + fixFor(r, *e.kind));
         }
@@ -336,8 +334,8 @@ std::vector<OwnEntry> readOwnFolder(const std::string& folder, std::optional<Own
         OwnEntry o;
         o.fileName = std::move(e.fileName);
         o.path = std::move(e.path);
-        if (pindle_convert::accepts(FileKind::Sound, o.fileName)) o.kind = OwnKind::Sound;
-        if (pindle_convert::accepts(FileKind::Picture, o.fileName)) o.kind = OwnKind::Picture;
+        if (convert::accepts(FileKind::Sound, o.fileName)) o.kind = OwnKind::Sound;
+        if (convert::accepts(FileKind::Picture, o.fileName)) o.kind = OwnKind::Picture;
         if (e.folder) {
             o.kind.reset();
             o.note = o.fileName + ": a folder; Pindle reads only the files right in " +
@@ -345,8 +343,8 @@ std::vector<OwnEntry> readOwnFolder(const std::string& folder, std::optional<Own
         } else if (!o.kind) {
             o.note =
                 o.fileName + ": " +
-                pindle_convert::notRead(
-                    only == OwnKind::Picture ? FileKind::Picture : FileKind::Sound, o.fileName);
+                convert::notRead(only == OwnKind::Picture ? FileKind::Picture : FileKind::Sound,
+                                 o.fileName);
         } else if (only && *o.kind != *only) {
             o.note = o.fileName + ": a " + kindWord(*o.kind) + " among the " + kindWord(*only) +
                      "s; move it to " + ownPath(*o.kind);
@@ -405,18 +403,18 @@ bool isConvertedName(const std::string& name) {
 }
 
 const char* ownSubfolder(OwnKind kind) {
-    return kind == OwnKind::Sound ? vantor::layout::soundsFolder : vantor::layout::picturesFolder;
+    return kind == OwnKind::Sound ? data::layout::soundsFolder : data::layout::picturesFolder;
 }
 
 std::string ownPath(OwnKind kind) {
-    return vantor::inFolder(vantor::layout::ownFolder, ownSubfolder(kind));
+    return data::inFolder(data::layout::ownFolder, ownSubfolder(kind));
 }
 
 std::string ownUse(const std::string& name, OwnKind kind) {
     if (kind == OwnKind::Picture)
         return "the picture for " + letterOfWord(name) + " (" + name + ")";
-    const vantor::Row* row = vantor::findRow(name);
-    return row ? vantor::whatItIs(*row) : name;
+    const data::Row* row = data::findRow(name);
+    return row ? data::whatItIs(*row) : name;
 }
 
 std::string ownSummary(const OwnResult& own) {
@@ -439,7 +437,7 @@ OwnResult convertOwn(const std::string& own, bool flat, const ConvertCache* cach
     }
     // The lines of each folder, after a heading, so "a.ogg" is never ambiguous.
     for (OwnKind kind : {OwnKind::Sound, OwnKind::Picture}) {
-        const std::string folder = vantor::inFolder(own, ownSubfolder(kind));
+        const std::string folder = data::inFolder(own, ownSubfolder(kind));
         OwnResult part;
         part.cacheFilesUsed = std::move(result.cacheFilesUsed);
         Converter partConverter(cache, level, part);
@@ -457,4 +455,4 @@ OwnResult convertOwn(const std::string& own, bool flat, const ConvertCache* cach
     return result;
 }
 
-}  // namespace pindle_pack
+}  // namespace pindle::pack

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace pindle_pack {
+namespace pindle::pack {
 
 enum class OwnKind { Sound, Picture };
 
@@ -81,4 +81,4 @@ OwnResult convertOwn(const std::string& own, bool flat, const ConvertCache* cach
 // "3 own sounds and 1 own picture", and "(2 files ignored, see above)" when some were.
 std::string ownSummary(const OwnResult& own);
 
-}  // namespace pindle_pack
+}  // namespace pindle::pack

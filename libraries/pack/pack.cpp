@@ -13,7 +13,7 @@
 #include "pack/zip_writer.h"
 #include "pindle_settings.h"
 
-namespace pindle_pack {
+namespace pindle::pack {
 
 namespace {
 
@@ -28,10 +28,10 @@ zip_int32_t pictureMethod(const SourceFile& file) {
 std::string packedSounds(const std::map<std::string, std::string>& sounds, const std::string& out) {
     ZipWriter outer(out);
     for (const auto& [name, bytes] : sounds) {
-        const std::string entry = vantor::entryName(vantor::soundPath(name));
-        const std::string oggName = vantor::soundFileName(entry);
+        const std::string entry = data::entryName(data::soundPath(name));
+        const std::string oggName = data::soundFileName(entry);
         // Pindle extracts the inner entry under its last path component.
-        if (vantor::extractedName(oggName) != oggName)
+        if (data::extractedName(oggName) != oggName)
             throw std::runtime_error("cannot pack the sound " + name +
                                      ": Pindle would extract it under another name");
         ZipWriter inner(entry);
@@ -66,12 +66,11 @@ std::vector<std::string> packSounds(const std::string& folder, const std::string
     std::map<std::string, std::string> sounds;
     std::vector<std::string> names;
     for (const auto& [name, file] : files) {
-        const std::string oggName =
-            vantor::soundFileName(vantor::entryName(vantor::soundPath(name)));
-        if (vantor::extractedName(oggName) != oggName)
+        const std::string oggName = data::soundFileName(data::entryName(data::soundPath(name)));
+        if (data::extractedName(oggName) != oggName)
             throw std::runtime_error("cannot pack " + file.path +
                                      ": Pindle would extract it under another name");
-        sounds[name] = vantor::readFile(file.path, vantor::limits::entryBytes);
+        sounds[name] = data::readFile(file.path, data::limits::entryBytes);
         names.push_back(name);
     }
     packSoundEntries(sounds, out);
@@ -85,10 +84,10 @@ std::vector<std::string> packPictures(const std::string& folder, const std::stri
     std::map<std::string, PictureEntry> pictures;
     std::vector<std::string> words;
     for (const auto& [word, file] : files) {
-        pictures[word] = {vantor::readFile(file.path, vantor::limits::entryBytes),
+        pictures[word] = {data::readFile(file.path, data::limits::entryBytes),
                           modificationTime(file.path), pictureMethod(file) == ZIP_CM_DEFLATE};
         if (warnings)
-            if (auto large = vantor::oversizeWarning(pictures[word].bytes, file.path))
+            if (auto large = data::oversizeWarning(pictures[word].bytes, file.path))
                 warnings->push_back(*large);
         words.push_back(word);
     }
@@ -96,4 +95,4 @@ std::vector<std::string> packPictures(const std::string& folder, const std::stri
     return words;
 }
 
-}  // namespace pindle_pack
+}  // namespace pindle::pack

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace pindle_pack {
+namespace pindle::pack {
 
 // Packs every NAME.ogg of `folder` (the extension in any case) into `out` as the entry NAME.dat:
 // an inner archive holding NAME.ogg, both layers under the password settings. Returns the names,
@@ -16,7 +16,7 @@ std::vector<std::string> packSounds(const std::string& folder, const std::string
 
 // Packs every .jpg .jpeg .png .gif .bmp of `folder` (any case) into `out`, unencrypted, each entry
 // named after its file without the extension. Returns the words, sorted. A line for each picture
-// far larger than Pindle shows it goes to `warnings` (vantor::oversizeWarning); it is packed all
+// far larger than Pindle shows it goes to `warnings` (data::oversizeWarning); it is packed all
 // the same.
 std::vector<std::string> packPictures(const std::string& folder, const std::string& out,
                                       std::vector<std::string>* warnings = nullptr);
@@ -43,4 +43,4 @@ std::string packedPictures(const std::map<std::string, PictureEntry>& pictures,
 // 0644 less the umask. The same pictures give the same imgs.dat byte for byte (entries keep their
 // files' times); sounds.dat differs every time, as each encrypted entry starts with random bytes.
 
-}  // namespace pindle_pack
+}  // namespace pindle::pack

@@ -2,19 +2,18 @@
 
 #include "data/files.h"
 
-namespace pindle_pack {
+namespace pindle::pack {
 
 std::string refusalName(const std::string& converted) { return converted + refusalSuffix; }
 
 // A record is "KIND\nREASON", the kind as a digit.
-std::optional<pindle_convert::Rejected> recalledRefusal(const ConvertCache& cache,
-                                                        const std::string& name) {
-    using pindle_convert::Rejected;
+std::optional<convert::Rejected> recalledRefusal(const ConvertCache& cache,
+                                                 const std::string& name) {
+    using convert::Rejected;
     std::optional<std::string> record;
     try {
-        record =
-            vantor::readOwnFileAt(cache.folder, name, vantor::inFolder(cache.path, name), 4096);
-    } catch (const vantor::ReadError&) {
+        record = data::readOwnFileAt(cache.folder, name, data::inFolder(cache.path, name), 4096);
+    } catch (const data::ReadError&) {
         return std::nullopt;
     }
     if (!record || record->size() < 3 || (*record)[1] != '\n') return std::nullopt;
@@ -24,9 +23,9 @@ std::optional<pindle_convert::Rejected> recalledRefusal(const ConvertCache& cach
 }
 
 void rememberRefusal(const ConvertCache& cache, const std::string& name,
-                     const pindle_convert::Rejected& refusal) {
-    vantor::replaceFileAt(cache.folder, name, vantor::inFolder(cache.path, name),
-                          std::to_string(int(refusal.kind)) + "\n" + refusal.what(), true);
+                     const convert::Rejected& refusal) {
+    data::replaceFileAt(cache.folder, name, data::inFolder(cache.path, name),
+                        std::to_string(int(refusal.kind)) + "\n" + refusal.what(), true);
 }
 
-}  // namespace pindle_pack
+}  // namespace pindle::pack

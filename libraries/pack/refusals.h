@@ -10,7 +10,7 @@
 #include "convert/convert.h"
 #include "pack/own_files.h"
 
-namespace pindle_pack {
+namespace pindle::pack {
 
 // The record's name for a converted file's name: "<sha256>-v2.jpg" -> "<sha256>-v2.jpg.refused".
 std::string refusalName(const std::string& converted);
@@ -18,9 +18,9 @@ inline constexpr const char* refusalSuffix = ".refused";
 
 // The refusal kept under `name`; nullopt when there is none or it cannot be read (the file is
 // then decoded again).
-std::optional<pindle_convert::Rejected> recalledRefusal(const ConvertCache& cache,
-                                                        const std::string& name);
+std::optional<convert::Rejected> recalledRefusal(const ConvertCache& cache,
+                                                 const std::string& name);
 void rememberRefusal(const ConvertCache& cache, const std::string& name,
-                     const pindle_convert::Rejected& refusal);
+                     const convert::Rejected& refusal);
 
-}  // namespace pindle_pack
+}  // namespace pindle::pack

@@ -12,14 +12,14 @@
 #include "convert/formats.h"
 #include "data/files.h"
 
-namespace pindle_pack {
+namespace pindle::pack {
 
 namespace {
 
 // The one of `extensions` that `fileName` ends in.
 std::optional<std::string> extensionOf(const std::string& fileName,
                                        const std::vector<std::string>& extensions) {
-    const std::string low = pindle_convert::lowerCase(fileName);
+    const std::string low = convert::lowerCase(fileName);
     for (const std::string& ext : extensions) {
         if (low.size() >= ext.size() && low.compare(low.size() - ext.size(), ext.size(), ext) == 0)
             return ext;
@@ -36,12 +36,12 @@ std::string listOf(const std::vector<std::string>& extensions) {
 }  // namespace
 
 std::optional<std::vector<std::string>> folderEntries(const std::string& folder) {
-    vantor::Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    data::Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd) {
         if (errno == ENOENT) return std::nullopt;
-        throw std::runtime_error(vantor::systemError("cannot open " + folder));
+        throw std::runtime_error(data::systemError("cannot open " + folder));
     }
-    return vantor::folderNamesAt(fd.get(), folder);
+    return data::folderNamesAt(fd.get(), folder);
 }
 
 std::map<std::string, SourceFile> sourceFiles(const std::string& folder,
@@ -49,14 +49,14 @@ std::map<std::string, SourceFile> sourceFiles(const std::string& folder,
     const std::optional<std::vector<std::string>> names = folderEntries(folder);
     if (!names) {
         errno = ENOENT;
-        throw std::runtime_error(vantor::systemError("cannot open " + folder));
+        throw std::runtime_error(data::systemError("cannot open " + folder));
     }
     std::map<std::string, SourceFile> files;
     for (const std::string& fileName : *names) {
         const std::optional<std::string> ext = extensionOf(fileName, extensions);
         if (!ext) continue;
         const std::string name = fileName.substr(0, fileName.size() - ext->size());
-        const std::string path = vantor::inFolder(folder, fileName);
+        const std::string path = data::inFolder(folder, fileName);
         if (name.empty())
             throw std::runtime_error("cannot pack " + path + ": nothing before the extension");
         auto [it, added] = files.try_emplace(name, SourceFile{path, fileName, *ext});
@@ -77,8 +77,8 @@ std::map<std::string, SourceFile> sourceFiles(const std::string& folder,
 std::time_t modificationTime(const std::string& path) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0)
-        throw std::runtime_error(vantor::systemError("cannot open " + path));
+        throw std::runtime_error(data::systemError("cannot open " + path));
     return st.st_mtime;
 }
 
-}  // namespace pindle_pack
+}  // namespace pindle::pack

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace pindle_pack {
+namespace pindle::pack {
 
 struct SourceFile {
     std::string path;  // folder + "/" + file name
@@ -30,4 +30,4 @@ std::optional<std::vector<std::string>> folderEntries(const std::string& folder)
 // twice gives the same archive.
 std::time_t modificationTime(const std::string& path);
 
-}  // namespace pindle_pack
+}  // namespace pindle::pack

@@ -2,16 +2,16 @@
 
 #include <stdexcept>
 
-namespace pindle_pack {
+namespace pindle::pack {
 
 ZipWriter::ZipWriter(std::string name) : name_(std::move(name)) {
     zip_error_t error;
     zip_error_init(&error);
     buffer_.reset(zip_source_buffer_create(nullptr, 0, 0, &error));
     if (!buffer_)
-        throw std::runtime_error("cannot create " + name_ + ": " + vantor::takeZipError(error));
+        throw std::runtime_error("cannot create " + name_ + ": " + data::takeZipError(error));
     zip_t* z = zip_open_from_source(buffer_.get(), ZIP_TRUNCATE, &error);
-    if (!z) throw std::runtime_error("cannot create " + name_ + ": " + vantor::takeZipError(error));
+    if (!z) throw std::runtime_error("cannot create " + name_ + ": " + data::takeZipError(error));
     zip_error_fini(&error);
     // The archive now holds one reference to the buffer and we keep another, to read the bytes
     // back after zip_close.
@@ -64,4 +64,4 @@ std::string ZipWriter::finish() {
     return bytes;
 }
 
-}  // namespace pindle_pack
+}  // namespace pindle::pack

@@ -12,7 +12,7 @@
 
 #include "data/zip.h"
 
-namespace pindle_pack {
+namespace pindle::pack {
 
 struct ZipSourceFree {
     void operator()(zip_source_t* s) const { zip_source_free(s); }
@@ -40,7 +40,7 @@ class ZipWriter {
     std::string name_;
     std::list<std::string> data_;  // libzip reads the entries' bytes only when the archive closes
     std::unique_ptr<zip_source_t, ZipSourceFree> buffer_;
-    std::unique_ptr<zip_t, vantor::ZipCloser> z_;  // declared last: released before buffer_
+    std::unique_ptr<zip_t, data::ZipCloser> z_;  // declared last: released before buffer_
 };
 
-}  // namespace pindle_pack
+}  // namespace pindle::pack

@@ -5,9 +5,9 @@
 
 #include "convert/voice.h"
 
-namespace studio {
+namespace pindle::studio {
 
-namespace voice = pindle_convert::voice;
+namespace voice = pindle::convert::voice;
 
 Listening::Listening(int rate) : windowSize_(voice::windowSize(rate)) {}
 
@@ -53,4 +53,4 @@ void Listening::window(double db) {
         state_ = Done;
 }
 
-}  // namespace studio
+}  // namespace pindle::studio

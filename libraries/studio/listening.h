@@ -9,7 +9,7 @@
 
 #include "convert/voice.h"
 
-namespace studio {
+namespace pindle::studio {
 
 class Listening {
   public:
@@ -36,7 +36,7 @@ class Listening {
     std::size_t windowSize_;
     std::vector<float> partial_;
     std::vector<double> calibrationDb_;
-    double threshold_ = pindle_convert::voice::floorDb;
+    double threshold_ = convert::voice::floorDb;
     double peak_ = -100;
     double level_ = -100;
     std::size_t windows_ = 0;
@@ -46,4 +46,4 @@ class Listening {
     State state_ = Waiting;
 };
 
-}  // namespace studio
+}  // namespace pindle::studio

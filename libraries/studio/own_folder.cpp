@@ -12,14 +12,14 @@
 #include "pack/own_files.h"
 #include "pack/source_folder.h"
 
-namespace studio {
+namespace pindle::studio {
 
 namespace {
 
-using pindle_pack::OwnKind;
+using pack::OwnKind;
 
 std::string folderOf(const std::string& own, OwnKind kind) {
-    return vantor::inFolder(own, pindle_pack::ownSubfolder(kind));
+    return data::inFolder(own, pack::ownSubfolder(kind));
 }
 
 // Every file of the folder that the build reads as `name`: a.wav and a.ogg both answer a, the
@@ -27,7 +27,7 @@ std::string folderOf(const std::string& own, OwnKind kind) {
 std::vector<std::string> filesFor(const std::string& folder, const std::string& name,
                                   OwnKind kind) {
     std::vector<std::string> found;
-    for (const pindle_pack::OwnEntry& e : pindle_pack::readOwnFolder(folder, kind))
+    for (const pack::OwnEntry& e : pack::readOwnFolder(folder, kind))
         if (e.name == name) found.push_back(e.fileName);
     return found;
 }
@@ -44,26 +44,26 @@ std::string removedName(const std::string& file, int n) {
 // own/.removed/ is opened without following a link: a link there would carry the parent's files
 // out of the data folder.
 void moveAside(const std::string& folder, const std::string& file, const std::string& own) {
-    const vantor::Fd ownFd = vantor::openFolder(own);
-    const std::string removed = vantor::inFolder(own, vantor::layout::removedFolder);
-    const vantor::Fd to =
-        std::move(*vantor::ownFolderAt(ownFd.get(), vantor::layout::removedFolder, removed, true));
-    const vantor::Fd from = vantor::openFolder(folder);
+    const data::Fd ownFd = data::openFolder(own);
+    const std::string removed = data::inFolder(own, data::layout::removedFolder);
+    const data::Fd to =
+        std::move(*data::ownFolderAt(ownFd.get(), data::layout::removedFolder, removed, true));
+    const data::Fd from = data::openFolder(folder);
     for (int n = 1;; ++n) {
         const std::string name = removedName(file, n);
         if (::renameat2(from.get(), file.c_str(), to.get(), name.c_str(), RENAME_NOREPLACE) == 0)
             return;
         if (errno != EEXIST || n == 10000)
-            throw std::runtime_error(vantor::systemError("cannot move " +
-                                                         vantor::inFolder(folder, file) + " to " +
-                                                         vantor::inFolder(removed, name)));
+            throw std::runtime_error(data::systemError("cannot move " +
+                                                       data::inFolder(folder, file) + " to " +
+                                                       data::inFolder(removed, name)));
     }
 }
 
 }  // namespace
 
 OwnFolder::OwnFolder(const std::string& dataFolder)
-    : own_(vantor::inFolder(dataFolder, vantor::layout::ownFolder)) {
+    : own_(data::inFolder(dataFolder, data::layout::ownFolder)) {
     read();
 }
 
@@ -75,7 +75,7 @@ void OwnFolder::read() {
     for (OwnKind kind : {OwnKind::Sound, OwnKind::Picture}) {
         auto& index = kind == OwnKind::Sound ? sounds_ : pictures_;
         auto& ignored = kind == OwnKind::Sound ? ignoredSounds_ : ignoredPictures_;
-        for (pindle_pack::OwnEntry& e : pindle_pack::readOwnFolder(folderOf(own_, kind), kind)) {
+        for (pack::OwnEntry& e : pack::readOwnFolder(folderOf(own_, kind), kind)) {
             if (e.answers())
                 index.emplace(*e.name, std::move(e));
             else
@@ -107,12 +107,12 @@ bool removeAll(const std::string& own, const std::string& name, OwnKind kind) {
 
 std::string keep(const std::string& own, const std::string& name, OwnKind kind,
                  const std::string& bytes, const char* extension) {
-    vantor::makeFolder(own);
-    const std::string folder = vantor::inFolder(own, pindle_pack::ownSubfolder(kind));
-    vantor::makeFolder(folder);
+    data::makeFolder(own);
+    const std::string folder = data::inFolder(own, pack::ownSubfolder(kind));
+    data::makeFolder(folder);
     removeAll(own, name, kind);
-    const std::string path = vantor::inFolder(folder, name + extension);
-    vantor::replaceFile(path, bytes);
+    const std::string path = data::inFolder(folder, name + extension);
+    data::replaceFile(path, bytes);
     return path;
 }
 
@@ -150,4 +150,4 @@ bool OwnFolder::removePicture(const std::string& word) {
     return thenRead(*this, [&] { return removeAll(own_, word, OwnKind::Picture); });
 }
 
-}  // namespace studio
+}  // namespace pindle::studio

@@ -12,9 +12,9 @@
 #include "data/layout.h"
 #include "pack/own_files.h"
 
-namespace studio {
+namespace pindle::studio {
 
-// Read by the build's own rule (pindle_pack::readOwnFolder), each folder once, and indexed by name:
+// Read by the build's own rule (pack::readOwnFolder), each folder once, and indexed by name:
 // what Studio shows, plays and moves aside is what Pindle will use.
 class OwnFolder {
   public:
@@ -23,9 +23,7 @@ class OwnFolder {
     // Reads own/sounds and own/pictures again (done after each change Studio makes).
     void read();
 
-    std::string removedFolder() const {
-        return vantor::inFolder(own_, vantor::layout::removedFolder);
-    }
+    std::string removedFolder() const { return data::inFolder(own_, data::layout::removedFolder); }
 
     // The file in own/sounds (own/pictures) that the build command uses for `name`, if any.
     std::optional<std::string> soundFile(const std::string& name) const;
@@ -33,12 +31,12 @@ class OwnFolder {
 
     // Every file of `kind`'s folder the build ignores by its name, kind or place, with the reason
     // and the fix (not yet escaped).
-    const std::vector<pindle_pack::OwnEntry>& ignored(pindle_pack::OwnKind kind) const {
-        return kind == pindle_pack::OwnKind::Sound ? ignoredSounds_ : ignoredPictures_;
+    const std::vector<pack::OwnEntry>& ignored(pack::OwnKind kind) const {
+        return kind == pack::OwnKind::Sound ? ignoredSounds_ : ignoredPictures_;
     }
     // Name -> the file of `kind`'s folder that answers it.
-    const std::map<std::string, pindle_pack::OwnEntry>& answering(pindle_pack::OwnKind kind) const {
-        return kind == pindle_pack::OwnKind::Sound ? sounds_ : pictures_;
+    const std::map<std::string, pack::OwnEntry>& answering(pack::OwnKind kind) const {
+        return kind == pack::OwnKind::Sound ? sounds_ : pictures_;
     }
 
     // Stores NAME.ogg (WORD.jpg) after moving aside every own file that answered the name.
@@ -52,8 +50,8 @@ class OwnFolder {
 
   private:
     std::string own_;
-    std::map<std::string, pindle_pack::OwnEntry> sounds_, pictures_;  // name -> what answers it
-    std::vector<pindle_pack::OwnEntry> ignoredSounds_, ignoredPictures_;
+    std::map<std::string, pack::OwnEntry> sounds_, pictures_;  // name -> what answers it
+    std::vector<pack::OwnEntry> ignoredSounds_, ignoredPictures_;
 };
 
-}  // namespace studio
+}  // namespace pindle::studio

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace studio {
+namespace pindle::studio {
 
 struct Places {
     std::string defaults;  // sounds/NAME.ogg and pictures/WORD.jpg
@@ -11,9 +11,9 @@ struct Places {
     std::string pindle;    // the program
 };
 
-// The data folder is the launcher's (vantor::layout::dataFolder). The default set and Pindle are
+// The data folder is the launcher's (data::layout::dataFolder). The default set and Pindle are
 // found beside this program when it is installed, otherwise in the build tree it was built in.
 // `defaults`, when not empty, overrides.
 Places findPlaces(const std::string& defaults);
 
-}  // namespace studio
+}  // namespace pindle::studio

@@ -11,7 +11,7 @@
 #include "data/files.h"
 #include "data/layout.h"
 
-namespace studio {
+namespace pindle::studio {
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr float fullScale = 0.999f;
 
 Session::Session(const std::string& dataFolder, bool microphone, bool speaker)
     : own_(dataFolder),
-      rows_(vantor::catalogue()),
+      rows_(data::catalogue()),
       yourSounds_(rows_.size()),
       yourPictures_(rows_.size()),
       microphone_(microphone),
@@ -30,12 +30,12 @@ Session::Session(const std::string& dataFolder, bool microphone, bool speaker)
     for (long i = 0; i < long(rows_.size()); ++i) count(i);
     // What the last build refused still holds for a file not changed since.
     const std::string report =
-        vantor::inFolder(vantor::inFolder(dataFolder, vantor::layout::cacheFolder), "report");
+        data::inFolder(data::inFolder(dataFolder, data::layout::cacheFolder), "report");
     std::string said;
     struct stat made;
     if (::stat(report.c_str(), &made) == 0) {
         try {
-            said = vantor::readFile(report);
+            said = data::readFile(report);
         } catch (const std::exception&) {
             // none to read: the folder's own findings only
         }
@@ -59,20 +59,20 @@ void Session::fail(const std::string& message) {
 }
 
 void Session::count(long i) {
-    const vantor::Row& r = rows_[size_t(i)];
+    const data::Row& r = rows_[size_t(i)];
     yourSounds_[size_t(i)] = own_.soundFile(r.name).has_value();
     yourPictures_[size_t(i)] = !r.word.empty() && own_.pictureFile(r.word).has_value();
 }
 
 void Session::find(const std::string& report, std::optional<timespec> madeAt) {
-    using pindle_pack::OwnKind;
+    using pack::OwnKind;
     findings_.clear();
-    const std::vector<std::string> refusals = pindle_pack::refusalsIn(report);
+    const std::vector<std::string> refusals = pack::refusalsIn(report);
     for (OwnKind kind : {OwnKind::Sound, OwnKind::Picture}) {
-        for (const pindle_pack::OwnEntry& e : own_.ignored(kind))
+        for (const pack::OwnEntry& e : own_.ignored(kind))
             findings_.push_back({kind, e.note, e.meant ? e.meant : e.name});
         for (const auto& [name, e] : own_.answering(kind)) {
-            const std::string refused = vantor::escaped(e.fileName) + ": ignored, ";
+            const std::string refused = data::escaped(e.fileName) + ": ignored, ";
             for (const std::string& line : refusals) {
                 if (!line.starts_with(refused)) continue;
                 struct stat st;
@@ -88,10 +88,10 @@ void Session::find(const std::string& report, std::optional<timespec> madeAt) {
 }
 
 std::vector<std::string> Session::findingsFor(long row) const {
-    const vantor::Row& r = rows_.at(size_t(row));
+    const data::Row& r = rows_.at(size_t(row));
     std::vector<std::string> lines;
     for (const Finding& f : findings_)
-        if (f.name && *f.name == (f.kind == pindle_pack::OwnKind::Sound ? r.name : r.word))
+        if (f.name && *f.name == (f.kind == pack::OwnKind::Sound ? r.name : r.word))
             lines.push_back(f.line);
     return lines;
 }
@@ -101,21 +101,21 @@ std::string Session::standing() const {
     for (size_t i = 0; i < rows_.size(); ++i) {
         voices += yourSounds_[i];
         // Each word's picture once: its letter's row shows the same one.
-        pictures += rows_[i].kind == vantor::Row::Word && yourPictures_[i];
+        pictures += rows_[i].kind == data::Row::Word && yourPictures_[i];
     }
     return std::to_string(voices) + " of " + std::to_string(rows_.size()) + " in your voice, " +
-           std::to_string(pictures) + " of " + std::to_string(vantor::pictureWords().size()) +
+           std::to_string(pictures) + " of " + std::to_string(data::pictureWords().size()) +
            " pictures yours";
 }
 
-const vantor::Row* Session::row() const {
+const data::Row* Session::row() const {
     return selected_ < 0 ? nullptr : &rows_[size_t(selected_)];
 }
 
 // The one gate every action passes, the window's buttons and a picture dropped on a row alike.
 std::string Session::whyNot(Control control, long at) const {
     if (at < 0) at = selected_;
-    const vantor::Row* r = at >= 0 && at < long(rows_.size()) ? &rows_[size_t(at)] : nullptr;
+    const data::Row* r = at >= 0 && at < long(rows_.size()) ? &rows_[size_t(at)] : nullptr;
     const bool picture = control == Control::ChoosePicture || control == Control::DefaultPicture;
     if (!r && control != Control::Apply && control != Control::StartPindle &&
         control != Control::KeepPicture && control != Control::DiscardPicture)
@@ -236,7 +236,7 @@ void Session::stop(double lufs) {
     if (!listening_) return;
     const bool heard =
         listening_->state() == Listening::Speaking || listening_->state() == Listening::Done;
-    const vantor::Row& r = rows_[size_t(recordingRow_)];
+    const data::Row& r = rows_[size_t(recordingRow_)];
     const long i = recordingRow_;
     listening_.reset();
     recordingRow_ = -1;
@@ -247,7 +247,7 @@ void Session::stop(double lufs) {
         return;
     }
     try {
-        const pindle_convert::Sound sound = pindle_convert::convertSamples(take, rate_, lufs);
+        const convert::Sound sound = convert::convertSamples(take, rate_, lufs);
         own_.keepSound(r.name, sound.ogg);
         changed_ = true;
         count(i);
@@ -256,7 +256,7 @@ void Session::stop(double lufs) {
         say("Kept your \"" + r.say + "\" (" + seconds +
             " s). Play it, record it again, or press Next.");
         if (clipped_) status_ += " It was too loud in places: stand a little further away.";
-    } catch (const pindle_convert::Rejected& e) {
+    } catch (const convert::Rejected& e) {
         say(std::string("Not kept: ") + e.what() + ". Press Record to try again.");
     } catch (const std::exception& e) {
         fail(e.what());
@@ -319,7 +319,7 @@ void Session::discardPicture() {
 
 void Session::defaultSound() {
     if (!enabled(Control::DefaultSound)) return;
-    const vantor::Row& r = *row();
+    const data::Row& r = *row();
     try {
         if (own_.removeSound(r.name)) {
             changed_ = true;
@@ -414,4 +414,4 @@ std::optional<std::string> Session::closeQuestion() const {
     return "Apply your changes before closing?";
 }
 
-}  // namespace studio
+}  // namespace pindle::studio

@@ -13,7 +13,7 @@
 #include "studio/listening.h"
 #include "studio/own_folder.h"
 
-namespace studio {
+namespace pindle::studio {
 
 enum class Control {
     Play,
@@ -34,7 +34,7 @@ class Session {
     // session says mentions recording.
     Session(const std::string& dataFolder, bool microphone, bool speaker);
 
-    const std::vector<vantor::Row>& rows() const { return rows_; }
+    const std::vector<data::Row>& rows() const { return rows_; }
     const OwnFolder& own() const { return own_; }
     bool microphone() const { return microphone_; }
 
@@ -91,7 +91,7 @@ class Session {
 
     // ---- what the build leaves out ----
     struct Finding {
-        pindle_pack::OwnKind kind;
+        pack::OwnKind kind;
         std::string line;                 // "A.wav: names are lower case; rename it a.wav"
         std::optional<std::string> name;  // the key or word it is for, when known
     };
@@ -117,7 +117,7 @@ class Session {
     std::optional<std::string> closeQuestion() const;
 
   private:
-    const vantor::Row* row() const;
+    const data::Row* row() const;
     void count(long row);
     std::string wait() const;
     std::string offered() const;
@@ -126,7 +126,7 @@ class Session {
     void find(const std::string& report, std::optional<timespec> madeAt);
 
     OwnFolder own_;
-    std::vector<vantor::Row> rows_;
+    std::vector<data::Row> rows_;
     std::vector<bool> yourSounds_, yourPictures_;
     bool microphone_, speaker_;
     std::string status_;
@@ -151,4 +151,4 @@ class Session {
     std::vector<Finding> findings_;
 };
 
-}  // namespace studio
+}  // namespace pindle::studio

@@ -74,9 +74,10 @@ Measured measure(const std::vector<int16_t>& s) {
 
 // NAME.dat under the outer password holds NAME.ogg under the inner one.
 std::string oggOf(const std::string& dataDir, const std::string& name) {
-    const vantor::ZipArchive sounds = vantor::ZipArchive::openFile(dataDir + "/sounds.dat");
+    const pindle::data::ZipArchive sounds =
+        pindle::data::ZipArchive::openFile(dataDir + "/sounds.dat");
     const std::string entry = name + ".dat";
-    vantor::ZipArchive inner = vantor::ZipArchive::openBuffer(
+    pindle::data::ZipArchive inner = pindle::data::ZipArchive::openBuffer(
         sounds.read(entry, pindle_settings::soundArchivePassword), entry);
     return inner.read(name + ".ogg", pindle_settings::innerArchivePassword);
 }
@@ -86,10 +87,10 @@ std::vector<int16_t> decode(const std::string& ogg) {
     pindle_test::TempDir dir("pindle-sound");
     const std::string in = (dir / "sound.ogg").string();
     const std::string out = (dir / "sound.raw").string();
-    vantor::replaceFile(in, ogg);
+    pindle::data::replaceFile(in, ogg);
     pindle_test::runChecked({"sox", in, "-t", "raw", "-r", std::to_string(rate), "-e", "signed",
                              "-b", "16", "-c", "1", out});
-    const std::string bytes = vantor::readFile(out);
+    const std::string bytes = pindle::data::readFile(out);
     std::vector<int16_t> samples(bytes.size() / sizeof(int16_t));
     std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(int16_t));
     return samples;
@@ -117,7 +118,7 @@ TEST_P(DefaultSound, StartsAtOnceIsWholeAndMatchesTheOthers) {
                 m.seconds, 20 * std::log10(std::max(m.peak, 1e-9)), m.rmsDb, m.leadSeconds * 1000);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, DefaultSound, testing::ValuesIn(vantor::soundNames()),
+INSTANTIATE_TEST_SUITE_P(All, DefaultSound, testing::ValuesIn(pindle::data::soundNames()),
                          [](const testing::TestParamInfo<std::string>& info) {
                              std::string id = info.param;
                              for (char& c : id)

@@ -268,9 +268,9 @@ TEST_F(Launcher, StartsPindleOnTheInstalledDefaultsWithOwnFilesLaidOver) {
     EXPECT_NE(p->out().find("a.wav: the letter a"), std::string::npos) << p->out();
 
     const fs::path defaults = dir_->path() / "prefix" / PINDLE_INSTALL_DEFAULTDIR / "sounds";
-    const auto outer = vantor::ZipArchive::openFile((data / "sounds.dat").string());
+    const auto outer = pindle::data::ZipArchive::openFile((data / "sounds.dat").string());
     const auto played = [&](const std::string& name) {
-        return vantor::ZipArchive::openBuffer(
+        return pindle::data::ZipArchive::openBuffer(
                    outer.read(name + ".dat", pindle_settings::soundArchivePassword), name)
             .read(name + ".ogg", pindle_settings::innerArchivePassword);
     };
@@ -423,8 +423,8 @@ TEST_F(Launcher, TakesARecordingAt250kHzAndSaysFromTheMenuHowToLeave) {
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 0) << p->err();
 
-    const auto outer = vantor::ZipArchive::openFile((data / "sounds.dat").string());
-    const std::string own = vantor::ZipArchive::openBuffer(
+    const auto outer = pindle::data::ZipArchive::openFile((data / "sounds.dat").string());
+    const std::string own = pindle::data::ZipArchive::openBuffer(
                                 outer.read("a.dat", pindle_settings::soundArchivePassword), "a")
                                 .read("a.ogg", pindle_settings::innerArchivePassword);
     EXPECT_NE(own, readText(installed(PINDLE_INSTALL_DEFAULTDIR) / "sounds/a.ogg"));

@@ -25,14 +25,14 @@ std::map<std::string, std::string> contents(const fs::path& folder) {
 
 // The Ogg file Pindle plays for `name`.
 std::string played(const fs::path& data, const std::string& name) {
-    const auto outer = vantor::ZipArchive::openFile(data / "sounds.dat");
-    return vantor::ZipArchive::openBuffer(
+    const auto outer = pindle::data::ZipArchive::openFile(data / "sounds.dat");
+    return pindle::data::ZipArchive::openBuffer(
                outer.read(name + ".dat", pindle_settings::soundArchivePassword), name)
         .read(name + ".ogg", pindle_settings::innerArchivePassword);
 }
 
 std::string shown(const fs::path& data, const std::string& word) {
-    return vantor::ZipArchive::openFile(data / "imgs.dat").read(word, nullptr);
+    return pindle::data::ZipArchive::openFile(data / "imgs.dat").read(word, nullptr);
 }
 
 // A parent's own recording for A, as a sound recorder saves it.

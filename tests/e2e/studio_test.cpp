@@ -33,8 +33,8 @@ TEST_F(StudioTest, TakeStopsByItselfIsUsedByPindleAndGoingBackKeepsIt) {
     const double seconds = std::stod(runChecked({"soxi", "-D", take.string()}));
     EXPECT_NEAR(seconds, 0.8, 0.12);
     // Normalised to the default voices' level (here every default tone is equally loud).
-    const double level = pindle_convert::soundLoudness(readText(sharedData().letterTone));
-    EXPECT_NEAR(pindle_convert::soundLoudness(takeBytes), level, 1.0);
+    const double level = pindle::convert::soundLoudness(readText(sharedData().letterTone));
+    EXPECT_NEAR(pindle::convert::soundLoudness(takeBytes), level, 1.0);
 
     apply();
     // The warble moves the zero crossings a little; the default letter is 140 Hz away.

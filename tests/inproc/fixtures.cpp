@@ -26,8 +26,8 @@ void AudioTest::SetUp() {
     vantor::handle2.reset();
     vantor::last = vantor::Last{"", 0};
     vantor::imgs = {};
-    vantor::words = vantor::makeWords();
-    vantor::other = vantor::makeOther();
+    vantor::words = pindle::data::makeWords();
+    vantor::other = pindle::data::makeOther();
     vantor::zf.reset();
     vantor::makeResourceFolder();
     halts_ = 0;
@@ -109,8 +109,9 @@ void WindowTest::SetUp() {
     const DataFolder& data = standardData();
     cwd_ = std::make_unique<ScopedCwd>(data.path);
     // As main() builds it.
-    vantor::zf = std::make_unique<vantor::ZipArchive>(vantor::ZipArchive::openFile("sounds.dat"));
-    vantor::imgs = vantor::decodePictureStore(vantor::readFile("imgs.dat"), "imgs.dat");
+    vantor::zf = std::make_unique<pindle::data::ZipArchive>(
+        pindle::data::ZipArchive::openFile("sounds.dat"));
+    vantor::imgs = pindle::data::decodePictureStore(pindle::data::readFile("imgs.dat"), "imgs.dat");
     vantor::makeResourceFolder();
     win_ = new vantor::Mywin(nullptr, "Pindle. By Quorvane.");
     ASSERT_TRUE(pumpUntil([this] { return win_ && win_->IsShownOnScreen(); }))

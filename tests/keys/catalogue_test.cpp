@@ -7,18 +7,18 @@
 namespace {
 
 TEST(Catalogue, EverySoundOnceInTheOrderAChildMeetsThem) {
-    const std::vector<vantor::Row> rows = vantor::catalogue();
+    const std::vector<pindle::data::Row> rows = pindle::data::catalogue();
     std::set<std::string> names;
     for (const auto& row : rows) EXPECT_TRUE(names.insert(row.name).second) << row.name;
     ASSERT_EQ(rows.size(), 103u);
-    EXPECT_EQ(std::vector<std::string>(names.begin(), names.end()), vantor::soundNames());
-    EXPECT_EQ(vantor::pictureWords().size(), 26u);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.end()), pindle::data::soundNames());
+    EXPECT_EQ(pindle::data::pictureWords().size(), 26u);
     EXPECT_EQ(rows[0].say, "A");
     EXPECT_EQ(rows[1].name, "apple");
     EXPECT_EQ(rows[2].say, "B");
     EXPECT_EQ(rows[52].say, "0");
-    EXPECT_EQ(rows[52].kind, vantor::Row::Digit);
-    EXPECT_EQ(rows[62].kind, vantor::Row::Key);
+    EXPECT_EQ(rows[52].kind, pindle::data::Row::Digit);
+    EXPECT_EQ(rows[62].kind, pindle::data::Row::Key);
 }
 
 TEST(Catalogue, WhatToSayAndWhatItIs) {
@@ -35,12 +35,12 @@ TEST(Catalogue, WhatToSayAndWhatItIs) {
         {"7", "7", "the digit 7"},
     };
     for (const auto& c : cases) {
-        const vantor::Row* row = vantor::findRow(c.name);
+        const pindle::data::Row* row = pindle::data::findRow(c.name);
         ASSERT_TRUE(row) << c.name;
         EXPECT_EQ(row->say, c.say);
-        EXPECT_EQ(vantor::whatItIs(*row), c.whatItIs);
+        EXPECT_EQ(pindle::data::whatItIs(*row), c.whatItIs);
     }
-    EXPECT_FALSE(vantor::findRow("window"));
+    EXPECT_FALSE(pindle::data::findRow("window"));
 }
 
 }  // namespace

@@ -42,11 +42,11 @@ TEST(Settings, ReadsWhatStudioWritesAndFallsBackOnAnythingElse) {
     pindle_test::TempDir dir;
     const std::string file = (dir / "settings").string();
     std::ostringstream err;
-    EXPECT_FALSE(vantor::readSettings(file, err).escapeHeld);  // no file: the usual
+    EXPECT_FALSE(pindle::data::readSettings(file, err).escapeHeld);  // no file: the usual
     EXPECT_EQ(err.str(), "");
     for (bool held : {true, false}) {
-        vantor::writeSettings(file, vantor::Settings{held});
-        EXPECT_EQ(vantor::readSettings(file, err).escapeHeld, held);
+        pindle::data::writeSettings(file, pindle::data::Settings{held});
+        EXPECT_EQ(pindle::data::readSettings(file, err).escapeHeld, held);
         EXPECT_EQ(err.str(), "");
     }
     struct Case {
@@ -64,7 +64,7 @@ TEST(Settings, ReadsWhatStudioWritesAndFallsBackOnAnythingElse) {
         SCOPED_TRACE(c.text);
         pindle_test::writeText(file, c.text);
         std::ostringstream said;
-        EXPECT_EQ(vantor::readSettings(file, said).escapeHeld, c.held);
+        EXPECT_EQ(pindle::data::readSettings(file, said).escapeHeld, c.held);
         if (*c.said == '\0')
             EXPECT_EQ(said.str(), "");
         else
@@ -72,7 +72,7 @@ TEST(Settings, ReadsWhatStudioWritesAndFallsBackOnAnythingElse) {
     }
     pindle_test::writeText(file, std::string(5000, '#'));
     std::ostringstream large;
-    EXPECT_FALSE(vantor::readSettings(file, large).escapeHeld);
+    EXPECT_FALSE(pindle::data::readSettings(file, large).escapeHeld);
     EXPECT_NE(large.str().find("settings"), std::string::npos) << large.str();
 }
 

@@ -116,7 +116,7 @@ const Sequence sequences[] = {
 class KeyHandler : public inproc::WindowTest, public testing::WithParamInterface<Sequence> {
   protected:
     void checkStep(const Step& s) {
-        vantor::Stream* before = vantor::handle2.get();
+        pindle::audio::Stream* before = vantor::handle2.get();
         const bool wasPlaying = before && before->playing();
         const int haltsBefore = halts();
         bool passedOn;

@@ -20,7 +20,7 @@ TEST(Words, EveryLetterHasItsPictureWord) {
         {"u", "umbrella"},  {"v", "violin"},    {"w", "windows2"}, {"x", "xylophone"},
         {"y", "yacht"},     {"z", "zebra"},
     };
-    EXPECT_EQ(vantor::makeWords(), expected);
+    EXPECT_EQ(pindle::data::makeWords(), expected);
 }
 
 struct OtherRow {
@@ -82,11 +82,11 @@ TEST(Other, EveryNamedKeyHasItsCode) {
         expected[row.code] = row.name;
     }
     EXPECT_EQ(std::size(otherRows), 41u);
-    EXPECT_EQ(vantor::makeOther(), expected);
+    EXPECT_EQ(pindle::data::makeOther(), expected);
 }
 
 TEST(Other, HoldsNoLetterOrDigitCode) {
-    const auto other = vantor::makeOther();
+    const auto other = pindle::data::makeOther();
     for (int code = 'A'; code <= 'Z'; ++code) EXPECT_FALSE(other.contains(code)) << code;
     for (int code = '0'; code <= '9'; ++code) EXPECT_FALSE(other.contains(code)) << code;
 }

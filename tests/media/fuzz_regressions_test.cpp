@@ -30,22 +30,24 @@ const Regression regressions[] = {
 TEST(FuzzRegressions, EachInputFailsCleanlyInBothLayers) {
     for (const auto& r : regressions) {
         SCOPED_TRACE(r.why);
-        const std::string bytes = vantor::readFile(std::string(PINDLE_REGRESSIONS) + "/" + r.file);
+        const std::string bytes =
+            pindle::data::readFile(std::string(PINDLE_REGRESSIONS) + "/" + r.file);
         pindle_test::TempDir parent;
         const fs::path folder = parent.path() / "pindle";
         fs::create_directory(folder);
 
         // As one of the inner archives, extracted with the inner password.
-        EXPECT_ANY_THROW(vantor::forEachInnerFile(
+        EXPECT_ANY_THROW(pindle::data::forEachInnerFile(
             bytes, "zz10.ogg", [&](const std::string& name, std::string b) {
-                vantor::replaceFile(vantor::inFolder(folder.string(), name), b);
+                pindle::data::replaceFile(pindle::data::inFolder(folder.string(), name), b);
             }));
 
         // As sounds.dat itself: every entry fetched the way a key press fetches it.
         try {
-            vantor::ZipArchive outer = vantor::ZipArchive::openBuffer(bytes, "sounds.dat");
+            pindle::data::ZipArchive outer =
+                pindle::data::ZipArchive::openBuffer(bytes, "sounds.dat");
             for (const std::string& entry : outer.entryNames())
-                EXPECT_ANY_THROW(vantor::fetchSound(outer, entry, folder.string())) << entry;
+                EXPECT_ANY_THROW(pindle::data::fetchSound(outer, entry, folder.string())) << entry;
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find("sounds.dat"), std::string::npos) << e.what();
         }

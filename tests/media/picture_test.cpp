@@ -167,7 +167,7 @@ TEST(ShrunkJpeg, DecodesAtTheSmallestFractionThatStillCoversTheShownSize) {
     for (const Row& r : rows) {
         auto shown = [&r](int W, int H) { return vantor::shownSize(W, H, {r.box, r.box}); };
         const std::string bytes = encode({r.W, r.H, wxColour(90, 200, 40), wxBITMAP_TYPE_JPEG});
-        const std::optional<wxImage> img = vantor::decodeShrunkJpeg(bytes, shown);
+        const std::optional<wxImage> img = pindle::images::decodeShrunkJpeg(bytes, shown);
         if (r.decodedW == 0) {
             EXPECT_FALSE(img) << r.W << "x" << r.H;
             continue;
@@ -182,9 +182,11 @@ TEST(ShrunkJpeg, DecodesAtTheSmallestFractionThatStillCoversTheShownSize) {
     }
     // Not a JPEG, or one cut short in its header: left to wxImage, or refused.
     auto shown = [](int W, int H) { return vantor::shownSize(W, H, {100, 100}); };
-    EXPECT_FALSE(vantor::decodeShrunkJpeg(encode({800, 600, *wxRED, wxBITMAP_TYPE_PNG}), shown));
+    EXPECT_FALSE(
+        pindle::images::decodeShrunkJpeg(encode({800, 600, *wxRED, wxBITMAP_TYPE_PNG}), shown));
     const std::string camera = encode({800, 600, *wxRED, wxBITMAP_TYPE_JPEG});
-    const std::optional<wxImage> cut = vantor::decodeShrunkJpeg(camera.substr(0, 40), shown);
+    const std::optional<wxImage> cut =
+        pindle::images::decodeShrunkJpeg(camera.substr(0, 40), shown);
     ASSERT_TRUE(cut);
     EXPECT_FALSE(cut->IsOk());
 }

@@ -33,7 +33,8 @@ class Play : public inproc::AudioTest {
         useArchiveFile(file);
     }
     void useArchiveFile(const fs::path& file) {
-        vantor::zf = std::make_unique<vantor::ZipArchive>(vantor::ZipArchive::openFile(file));
+        vantor::zf =
+            std::make_unique<pindle::data::ZipArchive>(pindle::data::ZipArchive::openFile(file));
     }
 
     std::string scratch() const { return readText(resources() / "zz10.ogg"); }
@@ -46,7 +47,7 @@ TEST_F(Play, FirstCallStopsNothingSecondStopsTheFirst) {
     useArchive(pindle_test::soundsArchive({"a", "b"}, toneOgg()));
     ASSERT_EQ(vantor::handle2, nullptr);
 
-    vantor::Stream& first = vantor::play("sounds/a.ogg");
+    pindle::audio::Stream& first = vantor::play("sounds/a.ogg");
     EXPECT_EQ(&first, vantor::handle2.get());
     EXPECT_EQ(halts(), 0);
     EXPECT_EQ(first.path(), (resources() / "a.ogg").string());
@@ -54,7 +55,7 @@ TEST_F(Play, FirstCallStopsNothingSecondStopsTheFirst) {
     EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME);
     EXPECT_TRUE(first.playing());
 
-    vantor::Stream& second = vantor::play("sounds/b.ogg", 0.5);
+    pindle::audio::Stream& second = vantor::play("sounds/b.ogg", 0.5);
     EXPECT_EQ(halts(), 1) << "the first sound was not stopped";
     EXPECT_EQ(&second, vantor::handle2.get());
     EXPECT_EQ(second.path(), (resources() / "b.ogg").string());
@@ -173,7 +174,7 @@ class PlayBroken : public Play, public testing::WithParamInterface<Broken> {};
 TEST_P(PlayBroken, LeavesThePreviousSoundPlaying) {
     useArchive(pindle_test::soundsArchive({"a"}, toneOgg()));
     vantor::play("sounds/a.ogg");
-    vantor::Stream* before = vantor::handle2.get();
+    pindle::audio::Stream* before = vantor::handle2.get();
 
     const fs::path broken = GetParam().archive(data_.path());
     useArchiveFile(broken);
@@ -194,7 +195,7 @@ TEST_P(PlayBroken, LeavesThePreviousSoundPlaying) {
     if (GetParam().scratchEmpty) {
         EXPECT_EQ(scratch(), "");
     } else {
-        EXPECT_EQ(scratch(), vantor::ZipArchive::openFile(broken).read(
+        EXPECT_EQ(scratch(), pindle::data::ZipArchive::openFile(broken).read(
                                  "b.dat", pindle_settings::soundArchivePassword));
     }
 }
@@ -224,7 +225,7 @@ TEST_F(Play, WritesNothingOutsideTheResourceFolder) {
                                                      {".", "dot"},       {"z.ogg", toneOgg()}};
     const std::string inner = zipBytes(entries, pindle_settings::innerArchivePassword);
     // The names must have survived the writing, or this test shows nothing.
-    ASSERT_EQ(vantor::ZipArchive::openBuffer(inner, "inner").entryNames(),
+    ASSERT_EQ(pindle::data::ZipArchive::openBuffer(inner, "inner").entryNames(),
               (std::vector<std::string>{"../x", "..", "/etc/x", "..\\y", ".", "z.ogg"}));
     useArchive(zipBytes({{"z.dat", inner}}, pindle_settings::soundArchivePassword));
 

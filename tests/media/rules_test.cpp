@@ -29,21 +29,21 @@ TEST(SoundNames, PathToEntryToFile) {
         {"sounds/rightbracket.ogg", "rightbracket.dat", "rightbracket.ogg"},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(vantor::entryName(row.path), row.entry) << row.path;
-        EXPECT_EQ(vantor::soundFileName(row.entry), row.file) << row.entry;
+        EXPECT_EQ(pindle::data::entryName(row.path), row.entry) << row.path;
+        EXPECT_EQ(pindle::data::soundFileName(row.entry), row.file) << row.entry;
     }
 }
 
 TEST(SoundNames, TooShortToBeASoundPath) {
     for (const char* bad : {"", "og", "a.ogg"}) {
         try {
-            vantor::entryName(bad);
+            pindle::data::entryName(bad);
             ADD_FAILURE() << "\"" << bad << "\" was accepted";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()), std::string("not a sound path: ") + bad);
         }
     }
-    EXPECT_THROW(vantor::soundFileName("at"), std::runtime_error);
+    EXPECT_THROW(pindle::data::soundFileName("at"), std::runtime_error);
 }
 
 struct SizeRow {
@@ -140,7 +140,7 @@ TEST(DeclaredSize, ReadFromEachFormatsHeader) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        const std::optional<vantor::DeclaredSize> got = vantor::declaredSize(row.bytes);
+        const std::optional<pindle::data::DeclaredSize> got = pindle::data::declaredSize(row.bytes);
         ASSERT_EQ(got.has_value(), row.size.has_value());
         if (!got) continue;
         EXPECT_EQ(std::make_pair(got->width, got->height), *row.size);
@@ -149,8 +149,8 @@ TEST(DeclaredSize, ReadFromEachFormatsHeader) {
 }
 
 TEST(DeclaredSize, FortyMegapixelsAndNoMore) {
-    EXPECT_NO_THROW(vantor::checkDeclaredSize(pngHeader(8000, 5000), "a.png"));
-    EXPECT_NO_THROW(vantor::checkDeclaredSize("not a picture", "a.png"));
+    EXPECT_NO_THROW(pindle::data::checkDeclaredSize(pngHeader(8000, 5000), "a.png"));
+    EXPECT_NO_THROW(pindle::data::checkDeclaredSize("not a picture", "a.png"));
     const std::pair<std::string, std::string> refused[] = {
         {pngHeader(8001, 5000),
          "a.png declares 8001x5000 pixels; Pindle shows at most 40 megapixels"},
@@ -160,7 +160,7 @@ TEST(DeclaredSize, FortyMegapixelsAndNoMore) {
     };
     for (const auto& [bytes, message] : refused) {
         try {
-            vantor::checkDeclaredSize(bytes, "a.png");
+            pindle::data::checkDeclaredSize(bytes, "a.png");
             ADD_FAILURE() << message << ": accepted";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()).rfind(message, 0), 0u) << e.what();

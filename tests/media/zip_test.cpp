@@ -15,8 +15,8 @@ namespace {
 // error.
 TEST(EncryptedEntry, EveryWrongPasswordIsReportedAsOne) {
     const std::string data(20000, 'x');
-    const vantor::ZipArchive zip =
-        vantor::ZipArchive::openBuffer(pindle_test::zipBytes({{"a.ogg", data}}, "right"), "inner");
+    const pindle::data::ZipArchive zip = pindle::data::ZipArchive::openBuffer(
+        pindle_test::zipBytes({{"a.ogg", data}}, "right"), "inner");
     ASSERT_EQ(zip.read("a.ogg", "right"), data);
     int pastTheCheck = 0;
     for (int i = 0; i < 5000; ++i) {

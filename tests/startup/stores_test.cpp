@@ -14,7 +14,7 @@ namespace {
 using Store = std::map<std::string, std::string>;
 
 TEST(PictureStore, EmptyArchiveHasNoPictures) {
-    EXPECT_EQ(vantor::decodePictureStore(pindle_test::zipBytes({}), "imgs.dat"), Store{});
+    EXPECT_EQ(pindle::data::decodePictureStore(pindle_test::zipBytes({}), "imgs.dat"), Store{});
 }
 
 // Entries that are no picture word are kept: the store is not checked against the words.
@@ -22,7 +22,7 @@ TEST(PictureStore, KeepsEveryEntry) {
     const Store want{{"apple", "APPLE BYTES"}, {"readme.txt", "notes"}, {"zebra", ""}};
     std::vector<pindle_test::ZipEntry> entries;
     for (const auto& [name, data] : want) entries.push_back({name, data});
-    EXPECT_EQ(vantor::decodePictureStore(pindle_test::zipBytes(entries), "imgs.dat"), want);
+    EXPECT_EQ(pindle::data::decodePictureStore(pindle_test::zipBytes(entries), "imgs.dat"), want);
 }
 
 struct BadStore {
@@ -42,7 +42,7 @@ TEST(PictureStore, DamagedBytesAreRefusedNamingTheFile) {
     };
     for (const auto& row : rows) {
         try {
-            vantor::decodePictureStore(row.bytes, "imgs.dat");
+            pindle::data::decodePictureStore(row.bytes, "imgs.dat");
             ADD_FAILURE() << row.name << " was accepted";
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find("imgs.dat: "), std::string::npos)
@@ -59,7 +59,7 @@ TEST(ZipArchiveOpenFile, SaysWhyItCannotOpen) {
     };
     for (const auto& [name, reason] : rows) {
         try {
-            vantor::ZipArchive::openFile(name);
+            pindle::data::ZipArchive::openFile(name);
             ADD_FAILURE() << name << " was opened";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()), "cannot open " + name + ": " + reason);

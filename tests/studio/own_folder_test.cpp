@@ -22,7 +22,7 @@ TEST(OwnFolder, ANewTakeMovesAsideWhatAnsweredTheName) {
     writeAll(sounds / "b.wav", "parent's wav");
     writeAll(sounds / "a.wav", "another key");
     writeAll(sounds / "notes.txt", "not a sound");
-    studio::OwnFolder own(data.str());
+    pindle::studio::OwnFolder own(data.str());
     EXPECT_EQ(own.soundFile("b"), (sounds / "b.wav").string());
 
     EXPECT_EQ(own.keepSound("b", "take 1"), (sounds / "b.ogg").string());
@@ -50,7 +50,7 @@ TEST(OwnFolder, PicturesAndFoldersThatDoNotExistYet) {
     // A fresh account: Studio started before Pindle, with no ~/.local/share yet.
     TempDir home("studio-own");
     const fs::path data = home / ".local" / "share" / "pindle";
-    studio::OwnFolder own(data.string());
+    pindle::studio::OwnFolder own(data.string());
     EXPECT_FALSE(own.pictureFile("cow"));
     EXPECT_FALSE(own.removePicture("cow"));
     own.keepPicture("cow", "jpeg 1");
@@ -70,7 +70,7 @@ TEST(OwnFolder, ALinkIsMovedAsideNotWrittenThrough) {
     const fs::path sounds = data / "own" / "sounds";
     fs::create_directories(sounds);
     fs::create_symlink(elsewhere / "precious.ogg", sounds / "b.ogg");
-    studio::OwnFolder own(data.str());
+    pindle::studio::OwnFolder own(data.str());
     own.keepSound("b", "take");
     EXPECT_EQ(readText(elsewhere / "precious.ogg"), "precious");
     EXPECT_EQ(readText(sounds / "b.ogg"), "take");
@@ -87,9 +87,9 @@ TEST(OwnFolder, NeverMovesAsideThroughALink) {
     const fs::path sounds = data / "own" / "sounds";
     writeAll(sounds / "a.wav", "parent's wav");
     fs::create_symlink(elsewhere.path(), data / "own" / ".removed");
-    studio::OwnFolder own(data.str());
-    for (auto keep : {+[](studio::OwnFolder& o) { o.keepSound("a", "take"); },
-                      +[](studio::OwnFolder& o) { o.removeSound("a"); }}) {
+    pindle::studio::OwnFolder own(data.str());
+    for (auto keep : {+[](pindle::studio::OwnFolder& o) { o.keepSound("a", "take"); },
+                      +[](pindle::studio::OwnFolder& o) { o.removeSound("a"); }}) {
         try {
             keep(own);
             ADD_FAILURE() << "moved aside through the link";

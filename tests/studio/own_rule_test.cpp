@@ -15,7 +15,7 @@
 
 namespace {
 
-using pindle_pack::OwnKind;
+using pindle::pack::OwnKind;
 using pindle_test::TempDir;
 namespace fs = std::filesystem;
 
@@ -60,11 +60,11 @@ class OwnRule : public ::testing::TestWithParam<size_t> {
              {"defaults/sounds", "defaults/pictures", "data/own/sounds", "data/own/pictures"})
             fs::create_directories(dir / folder);
         const std::string tone = pindle_test::toneBytes(440, 0.8, 0.5);
-        for (const std::string& name : vantor::soundNames())
+        for (const std::string& name : pindle::data::soundNames())
             pindle_test::writeText(dir / ("defaults/sounds/" + name + ".ogg"), tone);
         const std::string grey =
             pindle_test::pictureBytes(64, 64, {128, 128, 128}, {128, 128, 128}, "jpg");
-        for (const std::string& word : vantor::pictureWords())
+        for (const std::string& word : pindle::data::pictureWords())
             pindle_test::writeText(dir / ("defaults/pictures/" + word + ".jpg"), grey);
     }
 
@@ -79,7 +79,7 @@ std::optional<std::string> buildUses(const std::string& report, const std::strin
     for (const std::string& line : pindle_test::lines(report)) {
         if (!line.starts_with("  ")) in = line == "own/" + folder + ":";
         if (!in || !line.starts_with("  ")) continue;
-        const std::string use = ": " + pindle_pack::ownUse(name, kind);
+        const std::string use = ": " + pindle::pack::ownUse(name, kind);
         const size_t at = line.find(use);
         if (at != std::string::npos &&
             (at + use.size() == line.size() || line[at + use.size()] == ';'))
@@ -105,9 +105,9 @@ TEST_P(OwnRule, StudioAndTheBuildAgree) {
         std::chrono::seconds(120));
     ASSERT_EQ(build.status, 0) << build.err;
 
-    studio::Session session((dir / "data").string(), false, true);
+    pindle::studio::Session session((dir / "data").string(), false, true);
     for (long i = 0; i < long(session.rows().size()); ++i) {
-        const vantor::Row& row = session.rows()[size_t(i)];
+        const pindle::data::Row& row = session.rows()[size_t(i)];
         for (const auto& [kind, folder, name] :
              {std::tuple{OwnKind::Sound, "sounds", row.name},
               std::tuple{OwnKind::Picture, "pictures", row.word}}) {
@@ -136,7 +136,7 @@ TEST_P(OwnRule, StudioAndTheBuildAgree) {
         std::string file = own.file;
         if (file.ends_with("/")) file.pop_back();
         bool found = false;
-        for (const studio::Session::Finding& f : session.findings())
+        for (const pindle::studio::Session::Finding& f : session.findings())
             if (f.line.starts_with(file + ": ")) {
                 found = true;
                 EXPECT_NE(build.out.find("  " + f.line + "\n"), std::string::npos) << f.line << "\n"
@@ -156,7 +156,7 @@ TEST(OwnRuleFindings, ANearMissIsSaidOnItsRow) {
     pindle_test::writeText(data / "own/sounds/A.wav", "x");
     pindle_test::writeText(data / "own/pictures/C.png", "x");
     pindle_test::writeText(data / "own/sounds/Kitten.ogg", "x");
-    studio::Session session(data.str(), false, true);
+    pindle::studio::Session session(data.str(), false, true);
     std::map<std::string, std::vector<std::string>> said;
     for (long i = 0; i < long(session.rows().size()); ++i)
         if (auto lines = session.findingsFor(i); !lines.empty())

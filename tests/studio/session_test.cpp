@@ -12,9 +12,9 @@
 
 namespace {
 
+using pindle::studio::Control;
+using pindle::studio::Session;
 using pindle_test::TempDir;
-using studio::Control;
-using studio::Session;
 namespace fs = std::filesystem;
 
 constexpr int kRate = 44100;
@@ -236,7 +236,7 @@ TEST(Session, TakesThatAreNotKept) {
 TEST(Session, StandingCountsTheOwnFolder) {
     TempDir data("studio-session");
     {
-        studio::OwnFolder own(data.str());
+        pindle::studio::OwnFolder own(data.str());
         own.keepSound("b", "ogg");
         own.keepSound("pageup", "ogg");
         own.keepPicture("dog", "jpeg");

@@ -76,7 +76,7 @@ TEST_P(TakeTest, KeepsTheVoiceAndLittleElse) {
         start = 0;
     }
 
-    const pindle_convert::Sound kept = pindle_convert::convertSamples(take, kSpeechRate, -20);
+    const pindle::convert::Sound kept = pindle::convert::convertSamples(take, kSpeechRate, -20);
     const double keptStart = kept.leadCut, keptEnd = kept.leadCut + kept.seconds;
     std::cout << "[ measured ] " << c.name << ": voice " << start << "–" << end << " s, kept "
               << keptStart << "–" << keptEnd << " s: starts "
@@ -93,11 +93,11 @@ TEST_P(TakeTest, KeepsTheVoiceAndLittleElse) {
     // Studio's listening, fed as the microphone feeds it, hears the same take as speech (a file
     // cut tight is no take: it has no room to listen to first).
     if (c.cutTight) return;
-    studio::Listening listening(kSpeechRate);
+    pindle::studio::Listening listening(kSpeechRate);
     for (size_t i = 0; i < take.size(); i += 1024)
         listening.feed(std::vector<float>(take.begin() + long(i),
                                           take.begin() + long(std::min(take.size(), i + 1024))));
-    EXPECT_EQ(listening.state(), studio::Listening::Done);
+    EXPECT_EQ(listening.state(), pindle::studio::Listening::Done);
 }
 
 INSTANTIATE_TEST_SUITE_P(

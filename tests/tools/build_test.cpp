@@ -33,14 +33,14 @@ using namespace std::chrono_literals;
 
 // The sound `name` as Pindle plays it: outer entry, inner archive, NAME.ogg.
 std::string soundOf(const std::string& soundsDat, const std::string& name) {
-    const vantor::ZipArchive outer = vantor::ZipArchive::openFile(soundsDat);
-    const vantor::ZipArchive inner = vantor::ZipArchive::openBuffer(
+    const pindle::data::ZipArchive outer = pindle::data::ZipArchive::openFile(soundsDat);
+    const pindle::data::ZipArchive inner = pindle::data::ZipArchive::openBuffer(
         outer.read(name + ".dat", pindle_settings::soundArchivePassword), name + ".dat");
     return inner.read(name + ".ogg", pindle_settings::innerArchivePassword);
 }
 
 std::map<std::string, std::string> picturesOf(const std::string& imgsDat) {
-    const vantor::ZipArchive archive = vantor::ZipArchive::openFile(imgsDat);
+    const pindle::data::ZipArchive archive = pindle::data::ZipArchive::openFile(imgsDat);
     std::map<std::string, std::string> pictures;
     for (const std::string& word : archive.entryNames())
         pictures[word] = archive.read(word, nullptr);
@@ -52,7 +52,7 @@ std::vector<float> samples(const TempDir& scratch, const std::string& file) {
     const std::string raw = scratch / "decoded.f32";
     runChecked({"sox", file, "-t", "raw", "-e", "floating-point", "-b", "32", "-c", "1", "-r",
                 "48000", raw});
-    const std::string bytes = vantor::readFile(raw);
+    const std::string bytes = pindle::data::readFile(raw);
     std::vector<float> s(bytes.size() / sizeof(float));
     std::memcpy(s.data(), bytes.data(), s.size() * sizeof(float));
     return s;
@@ -91,7 +91,7 @@ std::map<std::string, std::string> snapshot(const std::string& folder) {
     std::map<std::string, std::string> files;
     for (const auto& e : fs::recursive_directory_iterator(folder))
         files[fs::relative(e.path(), folder).string()] =
-            e.is_regular_file() ? vantor::readFile(e.path().string()) : "(folder)";
+            e.is_regular_file() ? pindle::data::readFile(e.path().string()) : "(folder)";
     return files;
 }
 
@@ -110,13 +110,13 @@ class Build : public ::testing::Test {
                                    "data/own", "data/own/sounds", "data/own/pictures", "make"})
             ASSERT_EQ(::mkdir((dir / folder).c_str(), 0755), 0);
         const std::string tone = makeOgg(440, 0.8);
-        for (const std::string& name : vantor::soundNames())
+        for (const std::string& name : pindle::data::soundNames())
             pindle_test::writeText(dir / ("defaults/sounds/" + name + ".ogg"), tone);
         runChecked({"convert", "-size", "960x960", "xc:grey60", "-quality", "90",
                     "-sampling-factor", "4:2:0", dir / "defaults/pictures/x.jpg"});
-        const std::string grey = vantor::readFile(dir / "defaults/pictures/x.jpg");
+        const std::string grey = pindle::data::readFile(dir / "defaults/pictures/x.jpg");
         ::unlink((dir / "defaults/pictures/x.jpg").c_str());
-        for (const std::string& word : vantor::pictureWords())
+        for (const std::string& word : pindle::data::pictureWords())
             pindle_test::writeText(dir / ("defaults/pictures/" + word + ".jpg"), grey);
     }
 
@@ -190,7 +190,7 @@ TEST_F(Build, LaysAParentsFilesOverTheDefaultsAndSaysWhatItDidWithEach) {
     EXPECT_EQ(snapshot(dir / "data/own"), own) << "the build wrote into own/";
 
     // A and B: the parent's recordings, without the silence, as loud as the defaults.
-    const std::string defaultTone = vantor::readFile(dir / "defaults/sounds/a.ogg");
+    const std::string defaultTone = pindle::data::readFile(dir / "defaults/sounds/a.ogg");
     const double defaultLevel = loudness(samples(dir, dir / "defaults/sounds/a.ogg"));
     for (const char* name : {"a", "b"}) {
         SCOPED_TRACE(name);
@@ -209,13 +209,13 @@ TEST_F(Build, LaysAParentsFilesOverTheDefaultsAndSaysWhatItDidWithEach) {
     }
     // C: the default, as it was.
     EXPECT_EQ(soundOf(data("sounds.dat"), "c"), defaultTone);
-    EXPECT_EQ(vantor::ZipArchive::openFile(data("sounds.dat")).entryNames().size(),
-              vantor::soundNames().size());
+    EXPECT_EQ(pindle::data::ZipArchive::openFile(data("sounds.dat")).entryNames().size(),
+              pindle::data::soundNames().size());
 
     // The pictures: the parent's, at the size and in the form Pindle shows fastest.
     const auto shown = picturesOf(data("imgs.dat"));
     EXPECT_EQ(shown.size(), 26u);
-    EXPECT_EQ(shown.at("dog"), vantor::readFile(dir / "defaults/pictures/dog.jpg"));
+    EXPECT_EQ(shown.at("dog"), pindle::data::readFile(dir / "defaults/pictures/dog.jpg"));
     for (const auto& [word, size] :
          std::map<std::string, std::pair<int, int>>{{"apple", {960, 640}}, {"cow", {960, 640}}}) {
         SCOPED_TRACE(word);
@@ -305,7 +305,8 @@ TEST_F(Build, RedoesOnlyWhatChanged) {
     // Taking a file out of own/ brings the default back, and its converted copy leaves the cache.
     ASSERT_EQ(::unlink(sounds("a.wav").c_str()), 0);
     ASSERT_EQ(build().status, 0);
-    EXPECT_EQ(soundOf(data("sounds.dat"), "a"), vantor::readFile(dir / "defaults/sounds/a.ogg"));
+    EXPECT_EQ(soundOf(data("sounds.dat"), "a"),
+              pindle::data::readFile(dir / "defaults/sounds/a.ogg"));
     EXPECT_EQ(listFolder(data("cache/own")).size(), 1u);
 }
 
@@ -377,7 +378,8 @@ TEST_F(Build, IgnoresWhatItCannotUseAndKeepsTheDefault) {
           "0 own sounds and 0 own pictures (10 files ignored, see above); 103 sounds and 26 "
           "pictures from the default set"})
         EXPECT_TRUE(hasLine(r.out, line)) << "no line \"" << line << "\" in\n" << r.out;
-    EXPECT_EQ(soundOf(data("sounds.dat"), "d"), vantor::readFile(dir / "defaults/sounds/d.ogg"));
+    EXPECT_EQ(soundOf(data("sounds.dat"), "d"),
+              pindle::data::readFile(dir / "defaults/sounds/d.ogg"));
     EXPECT_EQ(snapshot(dir / "data/own"), own);
 }
 
@@ -475,7 +477,7 @@ Counted countingDecodes(const std::vector<std::string>& args, const std::string&
                                   "trace=getrusage", PINDLE_PACK_BIN};
     argv.insert(argv.end(), args.begin(), args.end());
     Counted c{run(ProcessOptions{argv, "", underStrace}, 120s)};
-    for (const std::string& line : lines(vantor::readFile(log)))
+    for (const std::string& line : lines(pindle::data::readFile(log)))
         c.decodes += line.find("getrusage(RUSAGE_SELF") != std::string::npos;
     return c;
 }
@@ -521,13 +523,13 @@ TEST_F(Build, AHelperKilledFromOutsideIsNotTheFilesFault) {
                         "is tried again next time"))
         << killed.out;
     EXPECT_EQ(picturesOf(data("imgs.dat")).at("apple"),
-              vantor::readFile(dir / "defaults/pictures/apple.jpg"));
+              pindle::data::readFile(dir / "defaults/pictures/apple.jpg"));
 
     const RunResult next = build();
     ASSERT_EQ(next.status, 0) << next.err;
     EXPECT_TRUE(hasLine(next.out, "apple.jpg: the picture for a (apple)")) << next.out;
     EXPECT_NE(picturesOf(data("imgs.dat")).at("apple"),
-              vantor::readFile(dir / "defaults/pictures/apple.jpg"));
+              pindle::data::readFile(dir / "defaults/pictures/apple.jpg"));
     // And then it is remembered as converted: nothing to do.
     EXPECT_EQ(build().out, next.out);
 }
@@ -540,7 +542,7 @@ TEST_F(Build, NeverReplacesADataFileItDidNotMake) {
     const RunResult r = build();
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(hasLine(r.err, data("sounds.dat") + " was not made by pindle-pack build")) << r.err;
-    EXPECT_EQ(vantor::readFile(data("sounds.dat")), "a parent's own sounds.dat");
+    EXPECT_EQ(pindle::data::readFile(data("sounds.dat")), "a parent's own sounds.dat");
     EXPECT_FALSE(exists(data("imgs.dat")));
 
     // Moved away, the next build makes both, and replaces them from then on.
@@ -549,7 +551,8 @@ TEST_F(Build, NeverReplacesADataFileItDidNotMake) {
     record(sounds("a.wav"), 660);
     const RunResult again = build();
     EXPECT_EQ(again.status, 0) << again.err;
-    EXPECT_NE(soundOf(data("sounds.dat"), "a"), vantor::readFile(dir / "defaults/sounds/a.ogg"));
+    EXPECT_NE(soundOf(data("sounds.dat"), "a"),
+              pindle::data::readFile(dir / "defaults/sounds/a.ogg"));
 }
 
 // A file's name reaches the terminal: one that sets the title and clears the screen, one that
@@ -581,7 +584,7 @@ TEST_F(Build, PrintsNamesEscapedInTheSummaryAndTheKeptReport) {
     EXPECT_EQ(kept.out, made.out);
 
     // Kept as an older pindle-pack kept it: a line from the terminal's point of view each.
-    std::string old = vantor::readFile(data("cache/report"));
+    std::string old = pindle::data::readFile(data("cache/report"));
     for (const auto& [safe, raw] :
          {std::pair{escapes, std::string("\x1b]0;owned\x07\x1b[2J.wav: ")},
           {latin1, std::string("caf\xe9.png: ")}})
@@ -644,8 +647,8 @@ TEST_F(Build, AFullDiskLeavesTheOldFilesAndTheNextBuildCompletes) {
     record(data + "/own/sounds/a.wav", 660);
     const RunResult first = pindlePack({"build", dir / "defaults", data});
     ASSERT_EQ(first.status, 0) << first.err;
-    const std::string oldSounds = vantor::readFile(data + "/sounds.dat");
-    const std::string oldPictures = vantor::readFile(data + "/imgs.dat");
+    const std::string oldSounds = pindle::data::readFile(data + "/sounds.dat");
+    const std::string oldPictures = pindle::data::readFile(data + "/imgs.dat");
 
     // Room for about one and a half new data files.
     record(data + "/own/sounds/b.wav", 550);
@@ -663,14 +666,15 @@ TEST_F(Build, AFullDiskLeavesTheOldFilesAndTheNextBuildCompletes) {
     EXPECT_EQ(lines(full.err).size(), 1u) << full.err;
     EXPECT_TRUE(hasLine(full.err, "no space left on the disk of " + data)) << full.err;
     EXPECT_TRUE(hasLine(full.err, "No space left on device")) << full.err;
-    EXPECT_EQ(vantor::readFile(data + "/sounds.dat"), oldSounds);
-    EXPECT_EQ(vantor::readFile(data + "/imgs.dat"), oldPictures);
+    EXPECT_EQ(pindle::data::readFile(data + "/sounds.dat"), oldSounds);
+    EXPECT_EQ(pindle::data::readFile(data + "/imgs.dat"), oldPictures);
 
     ASSERT_EQ(::unlink(fillerFile.c_str()), 0);
     const RunResult again = pindlePack({"build", dir / "defaults", data});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.err, "");
-    EXPECT_NE(soundOf(data + "/sounds.dat", "b"), vantor::readFile(dir / "defaults/sounds/b.ogg"));
+    EXPECT_NE(soundOf(data + "/sounds.dat", "b"),
+              pindle::data::readFile(dir / "defaults/sounds/b.ogg"));
     for (const std::string& name : listFolder(data))
         EXPECT_NE(name[0], '.') << name << " left behind";
 }
@@ -737,7 +741,7 @@ TEST_F(Build, AKilledBuildLeavesWholeFilesAndTheNextBuildCompletes) {
 
 // Which name a file answers, and the fix for one that answers none.
 TEST(OwnNames, TellsThePlainMistakes) {
-    using pindle_pack::OwnKind;
+    using pindle::pack::OwnKind;
     const struct {
         const char* file;
         OwnKind kind;
@@ -765,7 +769,7 @@ TEST(OwnNames, TellsThePlainMistakes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const pindle_pack::Naming n = pindle_pack::nameOwnFile(c.file, c.kind);
+        const pindle::pack::Naming n = pindle::pack::nameOwnFile(c.file, c.kind);
         EXPECT_EQ(n.name.value_or(""), c.name);
         EXPECT_EQ(n.note, c.note);
     }
@@ -775,7 +779,7 @@ TEST(OwnNames, TellsThePlainMistakes) {
 // Pindle says for it ("page up", "window"), upper case; and the keys by the names a keyboard, X
 // or a manual gives them. Each gets the advice that names it.
 TEST(OwnNames, EveryNameNearlyWrittenGetsItsName) {
-    using pindle_pack::OwnKind;
+    using pindle::pack::OwnKind;
     auto check = [](const std::string& miss, const std::string& name, OwnKind kind) {
         const std::string ext = kind == OwnKind::Sound ? ".wav" : ".jpg";
         const std::string file = miss + ext;
@@ -784,12 +788,12 @@ TEST(OwnNames, EveryNameNearlyWrittenGetsItsName) {
         const std::string note =
             lowerMiss == name ? file + ": names are lower case; rename it " + name + ext
                               : file + ": did you mean " + name + "? Rename it " + name + ext;
-        const pindle_pack::Naming n = pindle_pack::nameOwnFile(file, kind);
+        const pindle::pack::Naming n = pindle::pack::nameOwnFile(file, kind);
         EXPECT_EQ(n.note, note);
         EXPECT_FALSE(n.name.has_value()) << *n.name;
     };
     size_t checked = 0;
-    for (const vantor::Row& row : vantor::catalogue()) {
+    for (const pindle::data::Row& row : pindle::data::catalogue()) {
         SCOPED_TRACE(row.name);
         std::vector<std::string> misses;
         // Shorter names have no typo of their own: "ab" is as near to "a" as to "b".
@@ -802,13 +806,13 @@ TEST(OwnNames, EveryNameNearlyWrittenGetsItsName) {
         if (upper != row.name) misses.push_back(upper);
         for (const std::string& miss : misses) {
             check(miss, row.name, OwnKind::Sound);
-            if (row.kind == vantor::Row::Word) check(miss, row.name, OwnKind::Picture);
+            if (row.kind == pindle::data::Row::Word) check(miss, row.name, OwnKind::Picture);
         }
         checked += !misses.empty();
-        EXPECT_EQ(pindle_pack::nameOwnFile(row.name + ".wav", OwnKind::Sound).name, row.name);
+        EXPECT_EQ(pindle::pack::nameOwnFile(row.name + ".wav", OwnKind::Sound).name, row.name);
     }
     // Digits have no near miss of their own; every other name has.
-    EXPECT_EQ(checked, vantor::catalogue().size() - 10);
+    EXPECT_EQ(checked, pindle::data::catalogue().size() - 10);
 
     const struct {
         const char* miss;
@@ -848,7 +852,7 @@ TEST(OwnNames, EveryNameNearlyWrittenGetsItsName) {
     for (const auto& k : keys) {
         SCOPED_TRACE(k.miss);
         if (std::string(k.miss) == k.name) {
-            EXPECT_EQ(pindle_pack::nameOwnFile(k.miss + std::string(".wav"), OwnKind::Sound).name,
+            EXPECT_EQ(pindle::pack::nameOwnFile(k.miss + std::string(".wav"), OwnKind::Sound).name,
                       k.name);
         } else {
             check(k.miss, k.name, OwnKind::Sound);

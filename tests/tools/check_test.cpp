@@ -1,6 +1,6 @@
 // pindle-pack check on a folder where everything Pindle asks for is there, and on folders spoilt
 // one way at a time. Data files spoilt by hand are made with Info-ZIP, a writer that is not ours.
-#include "pack-check/check.h"
+#include "pack_check/check.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -30,14 +30,15 @@ class DataDir {
         makeFolder(pictures());
         makeFolder(data());
         ogg = makeOgg(440);
-        for (const std::string& name : vantor::soundNames()) vantor::replaceFile(sound(name), ogg);
+        for (const std::string& name : pindle::data::soundNames())
+            pindle::data::replaceFile(sound(name), ogg);
         const char* formats[] = {"png", "jpg", "gif", "bmp"};
         std::string images[4];
         for (int i = 0; i < 4; ++i) images[i] = pictureBytes(40, 30, kOrange, kOrange, formats[i]);
         int turn = 0;
-        for (const std::string& word : vantor::pictureWords()) {
-            vantor::replaceFile(pictures() + "/" + word + "." + formats[turn % 4],
-                                images[turn % 4]);
+        for (const std::string& word : pindle::data::pictureWords()) {
+            pindle::data::replaceFile(pictures() + "/" + word + "." + formats[turn % 4],
+                                      images[turn % 4]);
             ++turn;
         }
     }
@@ -57,8 +58,8 @@ class DataDir {
     }
 
     void pack() const {
-        pindle_pack::packSounds(sounds(), data("sounds.dat"));
-        pindle_pack::packPictures(pictures(), data("imgs.dat"));
+        pindle::pack::packSounds(sounds(), data("sounds.dat"));
+        pindle::pack::packPictures(pictures(), data("imgs.dat"));
     }
 
     // Puts NAME.dat into sounds.dat through Info-ZIP: an inner archive holding `ogg` as
@@ -68,7 +69,7 @@ class DataDir {
         TempDir work;
         const std::string folder = innerEntry.substr(0, innerEntry.find_last_of('/') + 1);
         if (!folder.empty()) makeFolder(work / folder);
-        vantor::replaceFile(work / innerEntry, ogg);
+        pindle::data::replaceFile(work / innerEntry, ogg);
         runChecked({"zip", "-q", "-P", innerPassword, name + ".dat", innerEntry}, work.str());
         runChecked({"zip", "-q", "-P", outerPassword, data("sounds.dat"), name + ".dat"},
                    work.str());
@@ -150,7 +151,7 @@ TEST_P(Check, ListsExactlyWhatPindleCannotUse) {
 const std::string allFine = "checked 103 sounds and 26 pictures: all fine";
 
 std::function<void(const DataDir&)> spoilSound(const std::string& name, std::string bytes) {
-    return [name, bytes](const DataDir& d) { vantor::replaceFile(d.sound(name), bytes); };
+    return [name, bytes](const DataDir& d) { pindle::data::replaceFile(d.sound(name), bytes); };
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -221,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"OggDamagedInTheMiddle",
                   [](const DataDir& d) {
                       oggenc(d, {"synth", "2", "whitenoise"}, d.sound("dog"));
-                      std::string bytes = vantor::readFile(d.sound("dog"));
+                      std::string bytes = pindle::data::readFile(d.sound("dog"));
                       // Pages 0 and 1 are headers. A lost first audio page goes unnoticed by
                       // libvorbisfile (it takes the next page for the stream's start), so the
                       // damage goes into the second audio page of at least three.
@@ -232,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ASSERT_GE(pages.size(), 5u);
                       for (size_t i = pages[3] + 100; i < pages[3] + 400; ++i)
                           bytes[i] = static_cast<char>(i * 7919);
-                      vantor::replaceFile(d.sound("dog"), bytes);
+                      pindle::data::replaceFile(d.sound("dog"), bytes);
                   },
                   nullptr,
                   {"sound dog"},
@@ -242,8 +243,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"PictureBomb",
                   [](const DataDir& d) {
                       d.removePicture("cow");
-                      vantor::replaceFile(d.pictures() + "/cow.png",
-                                          pindle_test::pngHeader(20000, 20000));
+                      pindle::data::replaceFile(d.pictures() + "/cow.png",
+                                                pindle_test::pngHeader(20000, 20000));
                   },
                   nullptr,
                   {"picture cow"},
@@ -252,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"PictureIsGarbage",
                   [](const DataDir& d) {
                       d.removePicture("cow");
-                      vantor::replaceFile(d.pictures() + "/cow.png", "this is not a picture");
+                      pindle::data::replaceFile(d.pictures() + "/cow.png", "this is not a picture");
                   },
                   nullptr,
                   {"picture cow"},
@@ -274,12 +275,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   "cannot open DATA/sounds.dat: No such file or directory",
                   "checked 0 sounds and 26 pictures: 1 problem"},
-        CheckCase{"ImgsDatNotAnArchive",
-                  nullptr,
-                  [](const DataDir& d) { vantor::replaceFile(d.data("imgs.dat"), "not a zip"); },
-                  {},
-                  "cannot open DATA/imgs.dat: Not a zip archive",
-                  "checked 103 sounds and 0 pictures: 1 problem"}),
+        CheckCase{
+            "ImgsDatNotAnArchive",
+            nullptr,
+            [](const DataDir& d) { pindle::data::replaceFile(d.data("imgs.dat"), "not a zip"); },
+            {},
+            "cannot open DATA/imgs.dat: Not a zip archive",
+            "checked 103 sounds and 0 pictures: 1 problem"}),
     [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.label); });
 
 // The pictures are decoded without a display: a bad one must not matter either.
@@ -321,14 +323,14 @@ TEST(CheckLibrary, ReportsKindNameAndReason) {
     ASSERT_EQ(::unlink(d.sound("windows").c_str()), 0);
     d.removePicture("xylophone");
     d.pack();
-    const pindle_pack::Report report = pindle_pack::check(d.data());
+    const pindle::pack_check::Report report = pindle::pack_check::check(d.data());
     EXPECT_FALSE(report.ok());
     EXPECT_EQ(report.soundsChecked, 103u);
     EXPECT_EQ(report.picturesChecked, 26u);
     ASSERT_EQ(report.problems.size(), 2u);
-    EXPECT_EQ(report.problems[0].kind, pindle_pack::Problem::Sound);
+    EXPECT_EQ(report.problems[0].kind, pindle::pack_check::Problem::Sound);
     EXPECT_EQ(report.problems[0].name, "windows");
-    EXPECT_EQ(report.problems[1].kind, pindle_pack::Problem::Picture);
+    EXPECT_EQ(report.problems[1].kind, pindle::pack_check::Problem::Picture);
     EXPECT_EQ(report.problems[1].name, "xylophone");
     EXPECT_NE(report.problems[1].reason.find("xylophone"), std::string::npos);
 }
@@ -341,8 +343,8 @@ TEST(CheckOversize, PackingAndCheckWarnAboutPicturesFarLargerThanShown) {
     const std::string big = d.pictures() + "/apple.png";
     const std::string twice = d.pictures() + "/butterfly.jpg";
     for (const char* word : {"apple", "butterfly"}) d.removePicture(word);
-    vantor::replaceFile(big, pictureBytes(1921, 40, kOrange, kOrange, "png"));
-    vantor::replaceFile(twice, pictureBytes(1920, 1440, kOrange, kOrange, "jpg"));
+    pindle::data::replaceFile(big, pictureBytes(1921, 40, kOrange, kOrange, "png"));
+    pindle::data::replaceFile(twice, pictureBytes(1920, 1440, kOrange, kOrange, "jpg"));
     d.pack();
     const std::string advice =
         " pixels, far larger than the 960 Pindle shows; make it 960 pixels on its longer side, or "

@@ -6,8 +6,8 @@
 
 namespace {
 
-using vantor::escaped;
-using vantor::Newlines;
+using pindle::data::escaped;
+using pindle::data::Newlines;
 
 TEST(Escaped, ShowsControlsAndBytesThatAreNotUtf8) {
     const struct {

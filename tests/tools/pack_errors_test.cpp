@@ -19,7 +19,7 @@ namespace {
 
 void makeFolder(const std::string& folder, const std::map<std::string, std::string>& files) {
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0) << folder;
-    for (const auto& [name, bytes] : files) vantor::replaceFile(folder + "/" + name, bytes);
+    for (const auto& [name, bytes] : files) pindle::data::replaceFile(folder + "/" + name, bytes);
 }
 
 struct Expected {
@@ -57,8 +57,8 @@ TEST_P(PackErrors, OneLineOnStderrAndTheOldFileUntouched) {
     // No half-written or temporary file anywhere the tool could write.
     EXPECT_EQ(listFolder(dir.path()), before);
     EXPECT_EQ(listFolder(dir / "out"), (std::vector<std::string>{"imgs.dat", "sounds.dat"}));
-    EXPECT_EQ(vantor::readFile(dir / "out/sounds.dat"), oldBytes);
-    EXPECT_EQ(vantor::readFile(dir / "out/imgs.dat"), oldBytes);
+    EXPECT_EQ(pindle::data::readFile(dir / "out/sounds.dat"), oldBytes);
+    EXPECT_EQ(pindle::data::readFile(dir / "out/imgs.dat"), oldBytes);
 }
 
 Expected sounds(const TempDir& d, const std::map<std::string, std::string>& files,
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         ErrorCase{"FolderIsAFile", 1,
                   [](const TempDir& d) {
-                      vantor::replaceFile(d / "file", "");
+                      pindle::data::replaceFile(d / "file", "");
                       return Expected{{"sounds", d / "file", d / "out/sounds.dat"},
                                       {"cannot open " + (d / "file: Not a directory").string()}};
                   }},
@@ -198,7 +198,7 @@ TEST_P(PackMode, FollowsTheUmask) {
     makeFolder(dir / "p", {{"apple.png", "picture bytes"}});
     const std::string out = dir / "imgs.dat";
     if (GetParam().oldMode) {
-        vantor::replaceFile(out, oldBytes);
+        pindle::data::replaceFile(out, oldBytes);
         ASSERT_EQ(::chmod(out.c_str(), *GetParam().oldMode), 0);
     }
     ProcessOptions options;
@@ -206,7 +206,7 @@ TEST_P(PackMode, FollowsTheUmask) {
     const RunResult r = pindlePack({"pictures", dir / "p", out}, options);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(modeOf(out), GetParam().expected) << std::oct << modeOf(out);
-    EXPECT_EQ(vantor::decodePictureStore(vantor::readFile(out), out),
+    EXPECT_EQ(pindle::data::decodePictureStore(pindle::data::readFile(out), out),
               (std::map<std::string, std::string>{{"apple", "picture bytes"}}));
     EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"imgs.dat", "p"}));
 }

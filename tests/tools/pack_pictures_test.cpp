@@ -35,10 +35,10 @@ class PackPictures : public ::testing::Test {
         };
         for (const auto& f : files) {
             words[f.word] = pictureBytes(40, 30, f.colour, f.colour, f.format);
-            vantor::replaceFile(in(f.file), words[f.word]);
+            pindle::data::replaceFile(in(f.file), words[f.word]);
         }
-        vantor::replaceFile(in("notes.txt"), "not a picture");
-        vantor::replaceFile(in("apple.ogg"), "not a picture either");
+        pindle::data::replaceFile(in("notes.txt"), "not a picture");
+        pindle::data::replaceFile(in("apple.ogg"), "not a picture either");
     }
 
     std::string in() const { return dir / "in"; }
@@ -56,8 +56,8 @@ TEST_F(PackPictures, PindlesPictureStoreGetsEveryPictureUnderItsWord) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     // decodePictureStore reads without a password: this also shows nothing is encrypted.
-    EXPECT_EQ(vantor::decodePictureStore(vantor::readFile(out), out), words);
-    EXPECT_EQ(vantor::ZipArchive::openFile(out).entryNames(),
+    EXPECT_EQ(pindle::data::decodePictureStore(pindle::data::readFile(out), out), words);
+    EXPECT_EQ(pindle::data::ZipArchive::openFile(out).entryNames(),
               (std::vector<std::string>{"apple", "cow", "dog", "ice-cream", "windows2"}));
 }
 
@@ -76,10 +76,10 @@ TEST_F(PackPictures, PackingTheSameFilesTwiceGivesTheSameBytes) {
     ASSERT_EQ(pack(out).status, 0);
     const std::string again = dir / "again.dat";
     ASSERT_EQ(pack(again).status, 0);
-    EXPECT_EQ(vantor::readFile(again), vantor::readFile(out));
+    EXPECT_EQ(pindle::data::readFile(again), pindle::data::readFile(out));
 
     int error = 0;
-    std::unique_ptr<zip_t, vantor::ZipCloser> z(zip_open(out.c_str(), ZIP_RDONLY, &error));
+    std::unique_ptr<zip_t, pindle::data::ZipCloser> z(zip_open(out.c_str(), ZIP_RDONLY, &error));
     ASSERT_TRUE(z) << error;
     for (const auto& [word, bytes] : words) {
         zip_stat_t st;

@@ -22,11 +22,11 @@ class PackSounds : public ::testing::Test {
         int hertz = 300;
         for (const char* name : {"a", "apple", "ice-cream", "f1", "7"}) {
             sources[name] = makeOgg(hertz);
-            vantor::replaceFile(in(name + std::string(".ogg")), sources[name]);
+            pindle::data::replaceFile(in(name + std::string(".ogg")), sources[name]);
             hertz += 110;
         }
-        vantor::replaceFile(in("notes.txt"), "not a sound");
-        vantor::replaceFile(in("apple.png"), "not a sound either");
+        pindle::data::replaceFile(in("notes.txt"), "not a sound");
+        pindle::data::replaceFile(in("apple.png"), "not a sound either");
         // Files from long before packing: the time written into an encrypted entry must agree
         // with its password check byte, which libzip takes from the time of packing.
         setTimes(in(), longAgo);
@@ -50,17 +50,18 @@ TEST_F(PackSounds, PindlesReaderGetsEveryOggBackUnderItsName) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "packed 5 sounds into " + out + "\n");
 
-    const vantor::ZipArchive archive = vantor::ZipArchive::openFile(out);
+    const pindle::data::ZipArchive archive = pindle::data::ZipArchive::openFile(out);
     // Sorted, and nothing but the Ogg files.
     EXPECT_EQ(archive.entryNames(),
               (std::vector<std::string>{"7.dat", "a.dat", "apple.dat", "f1.dat", "ice-cream.dat"}));
     for (const auto& [name, ogg] : sources) {
         SCOPED_TRACE(name);
         std::vector<std::pair<std::string, std::string>> files;
-        vantor::forEachInnerFile(vantor::readInnerArchive(archive, name + ".dat"), name + ".dat",
-                                 [&](const std::string& file, std::string bytes) {
-                                     files.emplace_back(file, std::move(bytes));
-                                 });
+        pindle::data::forEachInnerFile(pindle::data::readInnerArchive(archive, name + ".dat"),
+                                       name + ".dat",
+                                       [&](const std::string& file, std::string bytes) {
+                                           files.emplace_back(file, std::move(bytes));
+                                       });
         EXPECT_EQ(files, (std::vector<std::pair<std::string, std::string>>{{name + ".ogg", ogg}}));
     }
 }
@@ -68,11 +69,11 @@ TEST_F(PackSounds, PindlesReaderGetsEveryOggBackUnderItsName) {
 // Both layers really are encrypted, each under its own password.
 TEST_F(PackSounds, EachLayerOpensOnlyWithItsOwnPassword) {
     ASSERT_EQ(pack().status, 0);
-    const vantor::ZipArchive archive = vantor::ZipArchive::openFile(out);
+    const pindle::data::ZipArchive archive = pindle::data::ZipArchive::openFile(out);
     EXPECT_THROW(archive.read("apple.dat", nullptr), std::runtime_error);
     EXPECT_THROW(archive.read("apple.dat", pindle_settings::innerArchivePassword),
                  std::runtime_error);
-    const vantor::ZipArchive inner = vantor::ZipArchive::openBuffer(
+    const pindle::data::ZipArchive inner = pindle::data::ZipArchive::openBuffer(
         archive.read("apple.dat", pindle_settings::soundArchivePassword), "apple.dat");
     EXPECT_THROW(inner.read("apple.ogg", nullptr), std::runtime_error);
     EXPECT_THROW(inner.read("apple.ogg", pindle_settings::soundArchivePassword),
@@ -86,7 +87,7 @@ TEST_F(PackSounds, InfoZipUnzipReadsBothLayers) {
     for (const auto& [name, ogg] : sources) {
         SCOPED_TRACE(name);
         const std::string innerPath = dir / (name + ".inner.zip");
-        vantor::replaceFile(
+        pindle::data::replaceFile(
             innerPath, runChecked({"unzip", "-P", pindle_settings::soundArchivePassword, "-p", out,
                                    name + ".dat"}));
         EXPECT_EQ(runChecked({"unzip", "-P", pindle_settings::innerArchivePassword, "-p", innerPath,
@@ -99,15 +100,15 @@ TEST_F(PackSounds, InfoZipUnzipReadsBothLayers) {
 // reach the archive: Pindle extracts and plays NAME.ogg.
 TEST_F(PackSounds, NamesKeepTheirCaseAndTheExtensionDoesNot) {
     const std::string upper = makeOgg(1000);
-    vantor::replaceFile(in("A.ogg"), upper);
-    vantor::replaceFile(in("Up.OGG"), upper);
+    pindle::data::replaceFile(in("A.ogg"), upper);
+    pindle::data::replaceFile(in("Up.OGG"), upper);
     ASSERT_EQ(pack().status, 0);
 
-    const vantor::ZipArchive archive = vantor::ZipArchive::openFile(out);
+    const pindle::data::ZipArchive archive = pindle::data::ZipArchive::openFile(out);
     for (const auto& [name, ogg] :
          std::map<std::string, std::string>{{"A", upper}, {"a", sources["a"]}, {"Up", upper}}) {
         SCOPED_TRACE(name);
-        const vantor::ZipArchive inner = vantor::ZipArchive::openBuffer(
+        const pindle::data::ZipArchive inner = pindle::data::ZipArchive::openBuffer(
             archive.read(name + ".dat", pindle_settings::soundArchivePassword), name + ".dat");
         EXPECT_EQ(inner.entryNames(), std::vector<std::string>{name + ".ogg"});
         EXPECT_EQ(inner.read(name + ".ogg", pindle_settings::innerArchivePassword), ogg);
@@ -116,9 +117,9 @@ TEST_F(PackSounds, NamesKeepTheirCaseAndTheExtensionDoesNot) {
 
 // The library call the end-to-end tests use to build their fixtures.
 TEST_F(PackSounds, LibraryReturnsTheNamesInArchiveOrder) {
-    EXPECT_EQ(pindle_pack::packSounds(in(), out),
+    EXPECT_EQ(pindle::pack::packSounds(in(), out),
               (std::vector<std::string>{"7", "a", "apple", "f1", "ice-cream"}));
-    EXPECT_EQ(vantor::ZipArchive::openFile(out).entryNames().size(), 5u);
+    EXPECT_EQ(pindle::data::ZipArchive::openFile(out).entryNames().size(), 5u);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ int inSandbox(const std::function<int()>& attempt) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         try {
-            pindle_convert::enterDecoderSandbox();
+            pindle::convert::enterDecoderSandbox();
         } catch (...) {
             ::_exit(254);
         }
@@ -186,8 +186,8 @@ TEST(DecoderSandbox, LetsADecoderDoItsWork) {
 // The helper as pindle-pack and Studio start it: inside the filter and under every limit, and it
 // still decodes.
 TEST(DecoderSandbox, TheRealHelperRunsInside) {
-    pindle_convert::Decoder decoder;
-    const pindle_convert::Picture p = pindle_convert::convertPicture(
+    pindle::convert::Decoder decoder;
+    const pindle::convert::Picture p = pindle::convert::convertPicture(
         pindle_test::pictureBytes(600, 400, {200, 0, 0}, {0, 0, 200}, "png"), &decoder);
     EXPECT_EQ(p.width, 960);
     pid_t helper = 0;
@@ -209,11 +209,11 @@ TEST(DecoderSandbox, TheRealHelperRunsInside) {
                    : limits.substr(at + 26, limits.find(' ', at + 26) - at - 26);
     };
     EXPECT_EQ(soft("Max file size"), "0");
-    EXPECT_EQ(soft("Max open files"), std::to_string(pindle_convert::sandboxFiles));
+    EXPECT_EQ(soft("Max open files"), std::to_string(pindle::convert::sandboxFiles));
     EXPECT_EQ(soft("Max core file size"), "0");
     EXPECT_NE(soft("Max processes"), "unlimited");
     if (!pindle_test::kSanitized) {
-        EXPECT_EQ(soft("Max address space"), std::to_string(pindle_convert::decodeMemoryBytes));
+        EXPECT_EQ(soft("Max address space"), std::to_string(pindle::convert::decodeMemoryBytes));
     }
 }
 

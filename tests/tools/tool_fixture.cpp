@@ -34,14 +34,14 @@ void setTimes(const std::string& folder, std::time_t when) {
     for (const std::string& name : listFolder(folder)) {
         const struct timespec times[2] = {{when, 0}, {when, 0}};
         if (::utimensat(AT_FDCWD, (folder + "/" + name).c_str(), times, 0) != 0)
-            throw std::runtime_error(vantor::systemError("cannot set the time of " + name));
+            throw std::runtime_error(pindle::data::systemError("cannot set the time of " + name));
     }
 }
 
 mode_t modeOf(const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
-        throw std::runtime_error(vantor::systemError("cannot stat " + path));
+        throw std::runtime_error(pindle::data::systemError("cannot stat " + path));
     return st.st_mode & 07777;
 }
 

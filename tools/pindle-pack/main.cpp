@@ -10,9 +10,9 @@
 
 #include "data/escape.h"
 #include "data/layout.h"
-#include "pack-check/check.h"
 #include "pack/build.h"
 #include "pack/pack.h"
+#include "pack_check/check.h"
 
 namespace {
 
@@ -44,11 +44,11 @@ constexpr const char* help =
 
 // Everything printed names files a parent or a download named, so it is printed escaped.
 void print(const std::string& text) {
-    std::fputs(vantor::escaped(text, vantor::Newlines::Keep).c_str(), stdout);
+    std::fputs(pindle::data::escaped(text, pindle::data::Newlines::Keep).c_str(), stdout);
 }
 
 void printError(const std::string& line) {
-    std::fprintf(stderr, "pindle-pack: %s\n", vantor::escaped(line).c_str());
+    std::fprintf(stderr, "pindle-pack: %s\n", pindle::data::escaped(line).c_str());
 }
 
 int usageError(const std::string& reason) {
@@ -75,28 +75,28 @@ int run(const std::vector<std::string>& args) {
     if (command == "sounds" || command == "pictures") {
         if (args.size() != 3) return usageError(command + " takes a folder and an output file");
         if (command == "sounds")
-            return packed("sounds", pindle_pack::packSounds(args[1], args[2]), args[2]);
+            return packed("sounds", pindle::pack::packSounds(args[1], args[2]), args[2]);
         std::vector<std::string> warnings;
         const std::vector<std::string> words =
-            pindle_pack::packPictures(args[1], args[2], &warnings);
+            pindle::pack::packPictures(args[1], args[2], &warnings);
         for (const std::string& line : warnings) print("warning: " + line + "\n");
         return packed("pictures", words, args[2]);
     }
     if (command == "build") {
         if (args.size() != 3) return usageError("build takes the default set and a data folder");
-        print(pindle_pack::buildDataFolder(args[1], args[2]));
+        print(pindle::pack::buildDataFolder(args[1], args[2]));
         return 0;
     }
     if (command == "check") {
         if (args.size() != 2) return usageError("check takes one folder");
-        const pindle_pack::FolderCheck checked = pindle_pack::checkFolder(args[1]);
+        const pindle::pack_check::FolderCheck checked = pindle::pack_check::checkFolder(args[1]);
         print(checked.text);
         return checked.ok ? 0 : 1;
     }
     if (command == "where") {
         if (args.size() != 1) return usageError("where takes nothing");
         // As it is: the launchers use the path itself.
-        std::printf("%s\n", vantor::layout::dataFolder().c_str());
+        std::printf("%s\n", pindle::data::layout::dataFolder().c_str());
         return 0;
     }
     return usageError("unknown command " + command);

@@ -14,6 +14,9 @@
 
 namespace vantor {
 
+using pindle::data::escaped;
+using pindle::data::soundPath;
+
 namespace {
 
 // Letters first, then digits: the order in which a key code is matched to its name.

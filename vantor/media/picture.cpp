@@ -17,6 +17,10 @@
 
 namespace vantor {
 
+using pindle::data::checkDeclaredSize;
+using pindle::data::inFolder;
+using pindle::images::decodeShrunkJpeg;
+
 PictureBox pictureBox(const Mywin& win) {
     // The label is the row's first item; its text decides its width, whatever the layout gave it.
     int labelWidth = 0;

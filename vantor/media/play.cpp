@@ -12,6 +12,16 @@
 
 namespace vantor {
 
+using pindle::audio::Stream;
+using pindle::data::entryName;
+using pindle::data::escaped;
+using pindle::data::inFolder;
+using pindle::data::readOwnFileAt;
+using pindle::data::soundFileName;
+using pindle::data::TakenSound;
+using pindle::data::takeSound;
+namespace limits = pindle::data::limits;
+
 namespace {
 
 // Stops the sound playing, then starts the new one in its place: from `bytes` when given, else

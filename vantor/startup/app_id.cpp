@@ -7,6 +7,8 @@
 
 namespace vantor {
 
+using pindle::data::escaped;
+
 namespace {
 
 // A desktop-file id as the desktop-entry and D-Bus rules allow it: two or more dot-separated

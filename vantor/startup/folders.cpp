@@ -12,6 +12,12 @@
 
 namespace vantor {
 
+using pindle::data::Fd;
+using pindle::data::inFolder;
+using pindle::data::makeParentFolders;
+using pindle::data::replaceFileAt;
+using pindle::data::systemError;
+
 namespace {
 
 // The folder checked at start, held for the run like the sound archive: the path alone would be

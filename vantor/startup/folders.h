@@ -7,7 +7,7 @@
 
 namespace vantor {
 
-using layout::resourceFolder;
+using pindle::data::layout::resourceFolder;
 
 // Creates the resource folder (and missing parents) with mode 0700. An existing one must be a
 // folder of the user's that nobody else may write to, as OpenSSH asks of ~/.ssh: other users

@@ -22,6 +22,18 @@
 
 namespace vantor {
 
+using pindle::audio::AudioOutput;
+using pindle::data::decodePictureStore;
+using pindle::data::escaped;
+using pindle::data::makeOther;
+using pindle::data::makeWords;
+using pindle::data::readFile;
+using pindle::data::readSettings;
+using pindle::data::Settings;
+using pindle::data::ZipArchive;
+namespace layout = pindle::data::layout;
+namespace limits = pindle::data::limits;
+
 namespace {
 
 // A program started with standard output or error closed would hand those numbers to the next

@@ -57,7 +57,7 @@ ToolkitSession::ToolkitSession() {
     // Handled between two events, when no temporary file is open, so none is left behind.
     wxTheApp->SetSignalHandler(SIGTERM, endOnSignal);
     wxTheApp->SetSignalHandler(SIGINT, endOnSignal);
-    addImageHandlers();
+    pindle::images::addImageHandlers();
 }
 
 ToolkitSession::~ToolkitSession() {

@@ -1,4 +1,4 @@
-#include "pack-check/check.h"
+#include "pack_check/check.h"
 
 #include <optional>
 #include <stdexcept>
@@ -10,40 +10,39 @@
 #include "data/picture_size.h"
 #include "data/picture_store.h"
 #include "data/zip.h"
-#include "pack-check/image_decode.h"
-#include "pack-check/vorbis_decode.h"
 #include "pack/pack.h"
+#include "pack_check/image_decode.h"
+#include "pack_check/vorbis_decode.h"
 
-namespace pindle_pack {
+namespace pindle::pack_check {
 
 namespace {
 
 // Reads the sound the way Pindle plays it: both layers, every file of the inner archive under
 // the same limits (one that fails to read fails the sound), the last one extracted as NAME.ogg
 // being the file played.
-void checkSound(const vantor::ZipArchive& sounds, const std::string& name) {
-    const std::string entry = vantor::entryName(vantor::soundPath(name));
-    const std::string ogg = vantor::soundFileName(entry);
+void checkSound(const data::ZipArchive& sounds, const std::string& name) {
+    const std::string entry = data::entryName(data::soundPath(name));
+    const std::string ogg = data::soundFileName(entry);
     const std::string label = entry + " of " + sounds.name();
     std::optional<std::string> played;
-    vantor::forEachInnerFile(vantor::readInnerArchive(sounds, entry), label,
-                             [&](const std::string& file, std::string bytes) {
-                                 if (file == ogg) played = std::move(bytes);
-                             });
+    data::forEachInnerFile(data::readInnerArchive(sounds, entry), label,
+                           [&](const std::string& file, std::string bytes) {
+                               if (file == ogg) played = std::move(bytes);
+                           });
     if (!played) throw std::runtime_error("no " + ogg + " in " + label);
     decodeVorbis(*played, ogg + " from " + label);
 }
 
 void checkSounds(const std::string& dir, Report& report) {
-    std::optional<vantor::ZipArchive> sounds;
+    std::optional<data::ZipArchive> sounds;
     try {
-        sounds.emplace(
-            vantor::ZipArchive::openFile(vantor::inFolder(dir, vantor::layout::soundsFile)));
+        sounds.emplace(data::ZipArchive::openFile(data::inFolder(dir, data::layout::soundsFile)));
     } catch (const std::exception& e) {
-        report.problems.push_back({Problem::Archive, vantor::layout::soundsFile, e.what()});
+        report.problems.push_back({Problem::Archive, data::layout::soundsFile, e.what()});
         return;
     }
-    for (const std::string& name : vantor::soundNames()) {
+    for (const std::string& name : data::soundNames()) {
         ++report.soundsChecked;
         try {
             checkSound(*sounds, name);
@@ -54,24 +53,24 @@ void checkSounds(const std::string& dir, Report& report) {
 }
 
 void checkPictures(const std::string& dir, Report& report) {
-    const std::string path = vantor::inFolder(dir, vantor::layout::picturesFile);
+    const std::string path = data::inFolder(dir, data::layout::picturesFile);
     std::map<std::string, std::string> pictures;
     try {
-        pictures = vantor::decodePictureStore(vantor::readFile(path), path);
+        pictures = data::decodePictureStore(data::readFile(path), path);
     } catch (const std::exception& e) {
-        report.problems.push_back({Problem::Archive, vantor::layout::picturesFile, e.what()});
+        report.problems.push_back({Problem::Archive, data::layout::picturesFile, e.what()});
         return;
     }
     WxSession wx;
-    for (const std::string& word : vantor::pictureWords()) {
+    for (const std::string& word : data::pictureWords()) {
         ++report.picturesChecked;
         try {
             auto found = pictures.find(word);
             if (found == pictures.end())
                 throw std::runtime_error("no entry " + word + " in " + path);
-            vantor::checkDeclaredSize(found->second, word + " from " + path);
+            data::checkDeclaredSize(found->second, word + " from " + path);
             decodeImage(found->second, word + " from " + path);
-            if (auto large = vantor::oversizeWarning(found->second, word + " from " + path))
+            if (auto large = data::oversizeWarning(found->second, word + " from " + path))
                 report.warnings.push_back(*large);
         } catch (const std::exception& e) {
             report.problems.push_back({Problem::Picture, word, e.what()});
@@ -115,4 +114,4 @@ std::string formatReport(const Report& report) {
     return text;
 }
 
-}  // namespace pindle_pack
+}  // namespace pindle::pack_check

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace pindle_pack {
+namespace pindle::pack_check {
 
 // Decodes `bytes` with wxImage, trying the formats Pindle registers (PNG, JPEG, GIF, BMP). Throws
 // "cannot decode <name>: <reason>". Needs wxWidgets initialised (see WxSession), no display.
@@ -21,4 +21,4 @@ class WxSession {
     bool initialised_ = false;
 };
 
-}  // namespace pindle_pack
+}  // namespace pindle::pack_check

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace pindle_pack {
+namespace pindle::pack_check {
 
 struct Problem {
     enum Kind { Archive, Sound, Picture };
@@ -40,4 +40,4 @@ struct FolderCheck {
 };
 FolderCheck checkFolder(const std::string& dir);
 
-}  // namespace pindle_pack
+}  // namespace pindle::pack_check

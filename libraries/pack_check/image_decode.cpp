@@ -1,4 +1,4 @@
-#include "pack-check/image_decode.h"
+#include "pack_check/image_decode.h"
 
 #include <wx/app.h>
 #include <wx/image.h>
@@ -10,14 +10,14 @@
 
 #include "images/image_handlers.h"
 
-namespace pindle_pack {
+namespace pindle::pack_check {
 
 WxSession::WxSession() {
     if (!wxTheApp) {
         if (!wxInitialize()) throw std::runtime_error("cannot initialise wxWidgets");
         initialised_ = true;
     }
-    vantor::addImageHandlers();
+    images::addImageHandlers();
 }
 
 WxSession::~WxSession() {
@@ -37,4 +37,4 @@ void decodeImage(const std::string& bytes, const std::string& name) {
                                  ": not a picture in a format Pindle reads");
 }
 
-}  // namespace pindle_pack
+}  // namespace pindle::pack_check

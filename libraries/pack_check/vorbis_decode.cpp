@@ -1,4 +1,4 @@
-#include "pack-check/vorbis_decode.h"
+#include "pack_check/vorbis_decode.h"
 
 #include <vorbis/vorbisfile.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace pindle_pack {
+namespace pindle::pack_check {
 
 namespace {
 
@@ -90,4 +90,4 @@ void decodeVorbis(const std::string& bytes, const std::string& name) {
     if (decoded == 0) throw std::runtime_error(what + ": no audio in it");
 }
 
-}  // namespace pindle_pack
+}  // namespace pindle::pack_check

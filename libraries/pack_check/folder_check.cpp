@@ -2,27 +2,27 @@
 
 #include "data/files.h"
 #include "data/layout.h"
-#include "pack-check/check.h"
 #include "pack/own_files.h"
+#include "pack_check/check.h"
 
-namespace pindle_pack {
+namespace pindle::pack_check {
 
 namespace {
 
 void checkOwn(const std::string& folder, bool flat, FolderCheck& result) {
     // Silence, length and damage do not depend on the level a sound is set to.
     const std::function<double()> anyLevel = [] { return -18.0; };
-    const OwnResult own = convertOwn(folder, flat, nullptr, anyLevel);
+    const pack::OwnResult own = pack::convertOwn(folder, flat, nullptr, anyLevel);
     for (const std::string& line : own.lines) result.text += line + "\n";
-    result.text += ownSummary(own) + "\n";
+    result.text += pack::ownSummary(own) + "\n";
     result.ok = result.ok && own.ignored == 0;
 }
 
 }  // namespace
 
 FolderCheck checkFolder(const std::string& dir) {
-    using vantor::exists, vantor::inFolder;
-    namespace layout = vantor::layout;
+    using data::exists, data::inFolder;
+    namespace layout = data::layout;
     FolderCheck result;
     if (!exists(dir) || exists(inFolder(dir, layout::soundsFile)) ||
         exists(inFolder(dir, layout::picturesFile))) {
@@ -39,4 +39,4 @@ FolderCheck checkFolder(const std::string& dir) {
     return result;
 }
 
-}  // namespace pindle_pack
+}  // namespace pindle::pack_check
