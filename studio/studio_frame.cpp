@@ -141,137 +141,18 @@ StudioFrame::StudioFrame(const pindle::studio::Places& places)
       places_(places),
       timer_(this),
       images_(thumbSide, thumbSide, false, 0) {
-    auto* root = root_ = new wxPanel(this);
+    root_ = new wxPanel(this);
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
-
-    list_ = new wxListCtrl(root, wxID_ANY, wxDefaultPosition, wxSize(420, -1),
-                           wxLC_REPORT | wxLC_SINGLE_SEL);
-    // It scrolls: a short list is fine, the window's height goes to the controls beside it.
-    list_->SetMinSize(wxSize(420, 200));
-    list_->SetImageList(&images_, wxIMAGE_LIST_SMALL);
-    list_->AppendColumn("Pindle says", wxLIST_FORMAT_LEFT, 200);
-    list_->AppendColumn("Sound", wxLIST_FORMAT_LEFT, 90);
-    list_->AppendColumn("Picture", wxLIST_FORMAT_LEFT, 90);
-    // The generic list's rows live in a child window below the header, and its HitTest takes
-    // that child's coordinates: the drop goes there.
-    wxWindow* rows = list_;
-    for (wxWindow* child : list_->GetChildren())
-        if (child->GetClassInfo()->GetClassName() == wxString("wxListMainWindow")) rows = child;
-    rows->SetDropTarget(new PictureDrop(this));
-    // Decoded before the rows are on the screen, the thumbnails would hold up its first showing.
-    rows->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
-        rowsShown_ = true;
-        event.Skip();
-    });
-    auto* left = new wxBoxSizer(wxVERTICAL);
-    standing_ = new wxStaticText(root, wxID_ANY, "");
-    left->Add(standing_, 0, wxLEFT | wxRIGHT | wxTOP, 8);
-    left->Add(list_, 1, wxEXPAND | wxALL, 8);
-    // What the build leaves out, in its words: read-only text, reached with Tab like the rest.
-    left->Add(new wxStaticText(root, wxID_ANY, "Files Pindle leaves out:"), 0, wxLEFT | wxRIGHT, 8);
-    findings_ = new wxTextCtrl(root, wxID_ANY, "", wxDefaultPosition, wxSize(420, -1),
-                               wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP);
-    findings_->SetMinSize(wxSize(420, 5 * findings_->GetCharHeight() + 12));
-    left->Add(findings_, 0, wxEXPAND | wxALL, 8);
-    columns->Add(left, 0, wxEXPAND);
-
+    columns->Add(makeRowList(), 0, wxEXPAND);
     auto* right = new wxBoxSizer(wxVERTICAL);
-    reading_ = new wxStaticText(root, wxID_ANY, "say:");
-    wxFont big = reading_->GetFont();
-    big.SetPointSize(36);
-    big.MakeBold();
-    reading_->SetFont(big);
-    right->Add(reading_, 0, wxALL, 8);
-    about_ = new wxStaticText(root, wxID_ANY, "");
-    right->Add(about_, 0, wxLEFT | wxRIGHT | wxBOTTOM, 8);
-
-    auto* soundButtons = new wxBoxSizer(wxHORIZONTAL);
-    play_ = new wxButton(root, ID_Play, "&Play");
-    record_ = new wxButton(root, ID_Record, "&Record (space)");
-    next_ = new wxButton(root, ID_Next, "&Next");
-    defaultSound_ = new wxButton(root, ID_DefaultSound, "Use the &default sound");
-    for (wxButton* b : {play_, record_, next_, defaultSound_}) soundButtons->Add(b, 0, wxRIGHT, 6);
-    right->Add(soundButtons, 0, wxALL, 8);
-    meter_ = new LevelMeter(root);
-    right->Add(meter_, 0, wxLEFT | wxRIGHT, 8);
-    microphoneNote_ = new wxStaticText(root, wxID_ANY, "");
-    right->Add(microphoneNote_, 0, wxALL, 8);
-
-    preview_ = new wxStaticBitmap(root, wxID_ANY, onWhite(wxImage(), previewSide));
-    right->Add(preview_, 0, wxALL, 8);
-    auto* pictureButtons = new wxBoxSizer(wxHORIZONTAL);
-    choosePicture_ = new wxButton(root, ID_ChoosePicture, wxString::FromUTF8("&Choose a picture…"));
-    defaultPicture_ = new wxButton(root, ID_DefaultPicture, "Use the default pic&ture");
-    keepPicture_ = new wxButton(root, ID_KeepPicture, "&Keep this picture");
-    discardPicture_ = new wxButton(root, ID_DiscardPicture, "D&iscard this picture");
-    for (wxButton* b : {choosePicture_, defaultPicture_, keepPicture_, discardPicture_})
-        pictureButtons->Add(b, 0, wxRIGHT, 6);
-    right->Add(pictureButtons, 0, wxALL, 8);
-
-    // Where replaced takes and pictures go, said, and one press from the file manager.
-    auto* removedRow = new wxBoxSizer(wxHORIZONTAL);
-    // A long path is cut in its middle: the button opens the folder whatever it is called.
-    removed_ = new wxStaticText(root, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
-                                wxST_ELLIPSIZE_MIDDLE | wxST_NO_AUTORESIZE);
-    removed_->SetMinSize(wxSize(120, -1));
-    removedRow->Add(removed_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-    openRemoved_ = new wxButton(root, ID_OpenRemoved, "&Open that folder");
-    removedRow->Add(openRemoved_, 0, wxALIGN_CENTER_VERTICAL);
-    right->Add(removedRow, 0, wxLEFT | wxRIGHT | wxEXPAND, 8);
-
-    right->AddStretchSpacer();
-    // A choice for Pindle itself, kept in the data folder the moment it is made; Pindle reads it
-    // as it starts.
-    auto* escapeHeld =
-        new wxCheckBox(root, wxID_ANY, "Escape ends Pindle only when held for two seconds");
-    const std::string settingsPath =
-        pindle::data::inFolder(places_.data, pindle::data::layout::settingsFile);
-    escapeHeld->SetValue(pindle::data::readSettings(settingsPath, std::cerr).escapeHeld);
-    escapeHeld->Bind(wxEVT_CHECKBOX, [this, escapeHeld, settingsPath](wxCommandEvent&) {
-        try {
-            pindle::data::writeSettings(settingsPath,
-                                        pindle::data::Settings{escapeHeld->IsChecked()});
-        } catch (const std::exception& e) {
-            escapeHeld->SetValue(!escapeHeld->IsChecked());
-            fail(std::string("cannot keep the choice: ") + e.what());
-        }
-    });
-    right->Add(escapeHeld, 0, wxLEFT | wxRIGHT, 8);
-    auto* applyRow = new wxBoxSizer(wxHORIZONTAL);
-    apply_ = new wxButton(root, ID_Apply, "&Apply");
-    startPindle_ = new wxButton(root, ID_StartPindle, "&Start Pindle");
-    progress_ = new wxGauge(root, wxID_ANY, 100, wxDefaultPosition, wxSize(200, 16));
-    applyRow->Add(apply_, 0, wxRIGHT, 6);
-    applyRow->Add(startPindle_, 0, wxRIGHT, 6);
-    applyRow->Add(progress_, 0, wxALIGN_CENTER_VERTICAL);
-    right->Add(applyRow, 0, wxALL, 8);
-    status_ = new wxStaticText(root, wxID_ANY, "");
-    status_->SetLabel(wxString('\n', statusLines - 1));
-    status_->SetMinSize(wxSize(-1, status_->GetBestSize().y));
-    right->Add(status_, 0, wxALL | wxEXPAND, 8);
+    makeSoundControls(right);
+    makePictureControls(right);
+    makeApplyControls(right);
     columns->Add(right, 1, wxEXPAND);
-    root->SetSizer(columns);
+    root_->SetSizer(columns);
 
-    try {
-        output_.emplace();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "pindle-studio: %s\n", pindle::data::escaped(e.what()).c_str());
-    }
-    bool microphone = true;
-    try {
-        // Opened once to see that there is one; each take opens it again.
-        pindle::audio::Microphone probe;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "pindle-studio: %s\n", pindle::data::escaped(e.what()).c_str());
-        microphone = false;
-        // Nothing on the window speaks of recording then: there is no way to.
-        record_->Hide();
-        meter_->Hide();
-        microphoneText_ =
-            "No microphone found: plug one in and start Pindle Studio again to use your own "
-            "voice. Everything else works without one.";
-    }
-    session_.emplace(places_.data, microphone, output_.has_value());
+    const bool microphone = openAudio();  // and the speaker, before the session asks for it
+    session_.emplace(places_, microphone, output_.has_value());
 
     // Measured once per default set and kept; a take waits for it only on the very first start.
     // Started after the audio is open: SDL's first start may fork (D-Bus looking for a session
@@ -296,6 +177,155 @@ StudioFrame::StudioFrame(const pindle::studio::Places& places)
     showFindings();
     showSelection();
     list_->SetFocus();
+    bindEvents();
+    fitToScreen();
+    Centre();
+}
+
+// The rows, and what the build leaves out of them: the window's left column.
+wxSizer* StudioFrame::makeRowList() {
+    list_ = new wxListCtrl(root_, wxID_ANY, wxDefaultPosition, wxSize(420, -1),
+                           wxLC_REPORT | wxLC_SINGLE_SEL);
+    // It scrolls: a short list is fine, the window's height goes to the controls beside it.
+    list_->SetMinSize(wxSize(420, 200));
+    list_->SetImageList(&images_, wxIMAGE_LIST_SMALL);
+    list_->AppendColumn("Pindle says", wxLIST_FORMAT_LEFT, 200);
+    list_->AppendColumn("Sound", wxLIST_FORMAT_LEFT, 90);
+    list_->AppendColumn("Picture", wxLIST_FORMAT_LEFT, 90);
+    // The generic list's rows live in a child window below the header, and its HitTest takes
+    // that child's coordinates: the drop goes there.
+    wxWindow* rows = list_;
+    for (wxWindow* child : list_->GetChildren())
+        if (child->GetClassInfo()->GetClassName() == wxString("wxListMainWindow")) rows = child;
+    rows->SetDropTarget(new PictureDrop(this));
+    // Decoded before the rows are on the screen, the thumbnails would hold up its first showing.
+    rows->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+        rowsShown_ = true;
+        event.Skip();
+    });
+    auto* left = new wxBoxSizer(wxVERTICAL);
+    standing_ = new wxStaticText(root_, wxID_ANY, "");
+    left->Add(standing_, 0, wxLEFT | wxRIGHT | wxTOP, 8);
+    left->Add(list_, 1, wxEXPAND | wxALL, 8);
+    // What the build leaves out, in its words: read-only text, reached with Tab like the rest.
+    left->Add(new wxStaticText(root_, wxID_ANY, "Files Pindle leaves out:"), 0, wxLEFT | wxRIGHT,
+              8);
+    findings_ = new wxTextCtrl(root_, wxID_ANY, "", wxDefaultPosition, wxSize(420, -1),
+                               wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP);
+    findings_->SetMinSize(wxSize(420, 5 * findings_->GetCharHeight() + 12));
+    left->Add(findings_, 0, wxEXPAND | wxALL, 8);
+    return left;
+}
+
+// The selected row, its sound and its take.
+void StudioFrame::makeSoundControls(wxSizer* right) {
+    reading_ = new wxStaticText(root_, wxID_ANY, "say:");
+    wxFont big = reading_->GetFont();
+    big.SetPointSize(36);
+    big.MakeBold();
+    reading_->SetFont(big);
+    right->Add(reading_, 0, wxALL, 8);
+    about_ = new wxStaticText(root_, wxID_ANY, "");
+    right->Add(about_, 0, wxLEFT | wxRIGHT | wxBOTTOM, 8);
+
+    auto* soundButtons = new wxBoxSizer(wxHORIZONTAL);
+    play_ = new wxButton(root_, ID_Play, "&Play");
+    record_ = new wxButton(root_, ID_Record, "&Record (space)");
+    next_ = new wxButton(root_, ID_Next, "&Next");
+    defaultSound_ = new wxButton(root_, ID_DefaultSound, "Use the &default sound");
+    for (wxButton* b : {play_, record_, next_, defaultSound_}) soundButtons->Add(b, 0, wxRIGHT, 6);
+    right->Add(soundButtons, 0, wxALL, 8);
+    meter_ = new LevelMeter(root_);
+    right->Add(meter_, 0, wxLEFT | wxRIGHT, 8);
+    microphoneNote_ = new wxStaticText(root_, wxID_ANY, "");
+    right->Add(microphoneNote_, 0, wxALL, 8);
+}
+
+// The row's picture, and where replaced files are kept.
+void StudioFrame::makePictureControls(wxSizer* right) {
+    preview_ = new wxStaticBitmap(root_, wxID_ANY, onWhite(wxImage(), previewSide));
+    right->Add(preview_, 0, wxALL, 8);
+    auto* pictureButtons = new wxBoxSizer(wxHORIZONTAL);
+    choosePicture_ =
+        new wxButton(root_, ID_ChoosePicture, wxString::FromUTF8("&Choose a picture…"));
+    defaultPicture_ = new wxButton(root_, ID_DefaultPicture, "Use the default pic&ture");
+    keepPicture_ = new wxButton(root_, ID_KeepPicture, "&Keep this picture");
+    discardPicture_ = new wxButton(root_, ID_DiscardPicture, "D&iscard this picture");
+    for (wxButton* b : {choosePicture_, defaultPicture_, keepPicture_, discardPicture_})
+        pictureButtons->Add(b, 0, wxRIGHT, 6);
+    right->Add(pictureButtons, 0, wxALL, 8);
+
+    // Where replaced takes and pictures go, said, and one press from the file manager.
+    auto* removedRow = new wxBoxSizer(wxHORIZONTAL);
+    // A long path is cut in its middle: the button opens the folder whatever it is called.
+    removed_ = new wxStaticText(root_, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
+                                wxST_ELLIPSIZE_MIDDLE | wxST_NO_AUTORESIZE);
+    removed_->SetMinSize(wxSize(120, -1));
+    removedRow->Add(removed_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    openRemoved_ = new wxButton(root_, ID_OpenRemoved, "&Open that folder");
+    removedRow->Add(openRemoved_, 0, wxALIGN_CENTER_VERTICAL);
+    right->Add(removedRow, 0, wxLEFT | wxRIGHT | wxEXPAND, 8);
+}
+
+// The parent's choice for Pindle, Apply and Start Pindle, and the status.
+void StudioFrame::makeApplyControls(wxSizer* right) {
+    right->AddStretchSpacer();
+    // A choice for Pindle itself, kept in the data folder the moment it is made; Pindle reads it
+    // as it starts.
+    auto* escapeHeld =
+        new wxCheckBox(root_, wxID_ANY, "Escape ends Pindle only when held for two seconds");
+    const std::string settingsPath =
+        pindle::data::inFolder(places_.data, pindle::data::layout::settingsFile);
+    escapeHeld->SetValue(pindle::data::readSettings(settingsPath, std::cerr).escapeHeld);
+    escapeHeld->Bind(wxEVT_CHECKBOX, [this, escapeHeld, settingsPath](wxCommandEvent&) {
+        try {
+            pindle::data::writeSettings(settingsPath,
+                                        pindle::data::Settings{escapeHeld->IsChecked()});
+        } catch (const std::exception& e) {
+            escapeHeld->SetValue(!escapeHeld->IsChecked());
+            fail(std::string("cannot keep the choice: ") + e.what());
+        }
+    });
+    right->Add(escapeHeld, 0, wxLEFT | wxRIGHT, 8);
+    auto* applyRow = new wxBoxSizer(wxHORIZONTAL);
+    apply_ = new wxButton(root_, ID_Apply, "&Apply");
+    startPindle_ = new wxButton(root_, ID_StartPindle, "&Start Pindle");
+    progress_ = new wxGauge(root_, wxID_ANY, 100, wxDefaultPosition, wxSize(200, 16));
+    applyRow->Add(apply_, 0, wxRIGHT, 6);
+    applyRow->Add(startPindle_, 0, wxRIGHT, 6);
+    applyRow->Add(progress_, 0, wxALIGN_CENTER_VERTICAL);
+    right->Add(applyRow, 0, wxALL, 8);
+    status_ = new wxStaticText(root_, wxID_ANY, "");
+    status_->SetLabel(wxString('\n', statusLines - 1));
+    status_->SetMinSize(wxSize(-1, status_->GetBestSize().y));
+    right->Add(status_, 0, wxALL | wxEXPAND, 8);
+}
+
+// The speaker and the microphone; true when there is a microphone.
+bool StudioFrame::openAudio() {
+    try {
+        output_.emplace();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pindle-studio: %s\n", pindle::data::escaped(e.what()).c_str());
+    }
+    bool microphone = true;
+    try {
+        // Opened once to see that there is one; each take opens it again.
+        pindle::audio::Microphone probe;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pindle-studio: %s\n", pindle::data::escaped(e.what()).c_str());
+        microphone = false;
+        // Nothing on the window speaks of recording then: there is no way to.
+        record_->Hide();
+        meter_->Hide();
+        microphoneText_ =
+            "No microphone found: plug one in and start Pindle Studio again to use your own "
+            "voice. Everything else works without one.";
+    }
+    return microphone;
+}
+
+void StudioFrame::bindEvents() {
     Bind(wxEVT_LIST_ITEM_SELECTED, &StudioFrame::onSelect, this);
     Bind(wxEVT_LIST_ITEM_ACTIVATED, &StudioFrame::onActivate, this);
     Bind(wxEVT_CHAR_HOOK, &StudioFrame::onCharHook, this);
@@ -314,7 +344,10 @@ StudioFrame::StudioFrame(const pindle::studio::Places& places)
     Bind(wxEVT_CLOSE_WINDOW, &StudioFrame::onClose, this);
     Bind(wxEVT_IDLE, &StudioFrame::onIdle, this);
 
-    root->Bind(wxEVT_SIZE, &StudioFrame::onRootSize, this);
+    root_->Bind(wxEVT_SIZE, &StudioFrame::onRootSize, this);
+}
+
+void StudioFrame::fitToScreen() {
     // The smallest window shows every control, the status's lines and the microphone note's: the
     // list and the preview at their smallest, the texts wrapped.
     if (!microphoneText_.empty()) {
@@ -324,7 +357,7 @@ StudioFrame::StudioFrame(const pindle::studio::Places& places)
     status_->SetLabel("");
     microphoneNote_->SetLabel("");
     preview_->SetBitmap(previewBitmap(smallestPreviewSide));
-    minClientSize_ = root->GetSizer()->CalcMin();
+    minClientSize_ = root_->GetSizer()->CalcMin();
     SetMinClientSize(minClientSize_);
     // As large as it likes, but inside the screen it opens on (a 1366x768 laptop is smaller).
     const int screen = wxDisplay::GetFromWindow(this);
@@ -335,7 +368,6 @@ StudioFrame::StudioFrame(const pindle::studio::Places& places)
     wrap(status_, statusText_);
     wrap(microphoneNote_, microphoneText_);
     fitLayout(true);
-    Centre();
 }
 
 StudioFrame::~StudioFrame() {
@@ -396,7 +428,7 @@ void StudioFrame::refreshWord(const std::string& word) {
         if (rows[i].word == word) {
             refreshRow(i);
             if (rows[i].kind == pindle::data::Row::Word) {
-                images_.Replace(thumbs_.at(word), thumbnail(rows[i]));
+                images_.Replace(thumbs_.at(word), thumbnail(i));
                 std::erase(thumbsToCome_, i);
             }
         }
@@ -412,14 +444,14 @@ void StudioFrame::onIdle(wxIdleEvent& event) {
         const long i = thumbsToCome_.front();
         thumbsToCome_.pop_front();
         const pindle::data::Row& row = session_->rows()[i];
-        images_.Replace(thumbs_.at(row.word), thumbnail(row));
+        images_.Replace(thumbs_.at(row.word), thumbnail(i));
         list_->RefreshItem(i);
     }
     if (!thumbsToCome_.empty()) event.RequestMore();
 }
 
-wxBitmap StudioFrame::thumbnail(const pindle::data::Row& row) {
-    return onWhite(pictureOf(picturePath(row), thumbSide), thumbSide);
+wxBitmap StudioFrame::thumbnail(long row) {
+    return onWhite(pictureOf(session_->pictureFile(row).value_or(""), thumbSide), thumbSide);
 }
 
 wxImage StudioFrame::pictureOf(const std::string& path, int side) {
@@ -435,20 +467,6 @@ wxImage StudioFrame::pictureOf(const std::string& path, int side) {
                          pindle::data::escaped(e.what()).c_str());
         return {};
     }
-}
-
-std::string StudioFrame::soundPath(const pindle::data::Row& row) const {
-    if (auto own = session_->own().soundFile(row.name)) return *own;
-    return pindle::data::inFolder(
-        pindle::data::inFolder(places_.defaults, pindle::data::layout::soundsFolder),
-        row.name + ".ogg");
-}
-
-std::string StudioFrame::picturePath(const pindle::data::Row& row) const {
-    if (auto own = session_->own().pictureFile(row.word)) return *own;
-    return pindle::data::inFolder(
-        pindle::data::inFolder(places_.defaults, pindle::data::layout::picturesFolder),
-        row.word + ".jpg");
 }
 
 long StudioFrame::rowAt(const wxPoint& point) const {
@@ -490,17 +508,15 @@ void StudioFrame::showSelection() {
     if (i < 0) return;
     const pindle::data::Row& row = session_->rows()[i];
     reading_->SetLabel("say: " + row.say);
-    std::string about = pindle::data::whatItIs(row) +
-                        (session_->yourSound(i) ? ", in your voice" : ", the default voice");
-    for (const std::string& line : session_->findingsFor(i)) about += "\nLeft out: " + line;
-    aboutText_ = wxString::FromUTF8(pindle::data::escaped(about, pindle::data::Newlines::Keep));
+    aboutText_ =
+        wxString::FromUTF8(pindle::data::escaped(session_->about(i), pindle::data::Newlines::Keep));
     wrap(about_, aboutText_);
     if (session_->offeredRow() == i)
         showPreview(offered_);
-    else if (session_->hasPicture(i)) {
+    else if (const std::optional<std::string> picture = session_->pictureFile(i)) {
         // The first row's, at the start, waits for the window with the thumbnails (onIdle).
         previewToCome_ = !rowsShown_;
-        showPreview(previewToCome_ ? wxImage() : pictureOf(picturePath(row), previewSide));
+        showPreview(previewToCome_ ? wxImage() : pictureOf(*picture, previewSide));
     } else
         showPreview(wxImage(), false);
     fitLayout(true);
@@ -632,7 +648,7 @@ void StudioFrame::play() {
         // A sound server that restarted took the device with it: this sound plays on the new one.
         if (const std::string lost = output_ ? output_->reopenIfLost() : ""; !lost.empty())
             fail(lost);
-        stream_ = std::make_unique<pindle::audio::Stream>(soundPath(session_->rows()[i]));
+        stream_ = std::make_unique<pindle::audio::Stream>(session_->soundFile(i));
         stream_->start();
     } catch (const std::exception& e) {
         fail(e.what());

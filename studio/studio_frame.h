@@ -33,6 +33,15 @@ class StudioFrame : public wxFrame {
     long rowAt(const wxPoint& point) const;
 
   private:
+    // The window's parts, made in the constructor in this order.
+    wxSizer* makeRowList();
+    void makeSoundControls(wxSizer* right);
+    void makePictureControls(wxSizer* right);
+    void makeApplyControls(wxSizer* right);
+    bool openAudio();
+    void bindEvents();
+    // The least size that shows every control, and a size that fits the screen it opens on.
+    void fitToScreen();
     void buildList();
     void refreshRow(long row);
     void refreshWord(const std::string& word);
@@ -78,9 +87,7 @@ class StudioFrame : public wxFrame {
     // False when the session refused it.
     bool apply(bool thenStart);
     void startPindle();
-    std::string soundPath(const pindle::data::Row& row) const;
-    std::string picturePath(const pindle::data::Row& row) const;
-    wxBitmap thumbnail(const pindle::data::Row& row);
+    wxBitmap thumbnail(long row);
     // The picture at `path` fitting a square of `side`; an empty image, and one line on the error
     // output, when it cannot be shown.
     wxImage pictureOf(const std::string& path, int side);

@@ -20,8 +20,9 @@ constexpr float fullScale = 0.999f;
 
 }  // namespace
 
-Session::Session(const std::string& dataFolder, bool microphone, bool speaker)
-    : own_(dataFolder),
+Session::Session(const Places& places, bool microphone, bool speaker)
+    : defaults_(places.defaults),
+      own_(places.data),
       rows_(data::catalogue()),
       yourSounds_(rows_.size()),
       yourPictures_(rows_.size()),
@@ -30,7 +31,7 @@ Session::Session(const std::string& dataFolder, bool microphone, bool speaker)
     for (long i = 0; i < long(rows_.size()); ++i) count(i);
     // What the last build refused still holds for a file not changed since.
     const std::string report =
-        data::inFolder(data::inFolder(dataFolder, data::layout::cacheFolder), "report");
+        data::inFolder(data::inFolder(places.data, data::layout::cacheFolder), "report");
     std::string said;
     struct stat made;
     if (::stat(report.c_str(), &made) == 0) {
@@ -45,6 +46,26 @@ Session::Session(const std::string& dataFolder, bool microphone, bool speaker)
                       "Apply makes Pindle use your own sounds and pictures."
                     : "Select a row to hear it, or choose a picture for a word. Apply "
                       "makes Pindle use your own sounds and pictures.");
+}
+
+std::string Session::soundFile(long row) const {
+    const data::Row& r = rows_.at(size_t(row));
+    if (auto own = own_.soundFile(r.name)) return *own;
+    return data::inFolder(data::inFolder(defaults_, data::layout::soundsFolder), r.name + ".ogg");
+}
+
+std::optional<std::string> Session::pictureFile(long row) const {
+    const data::Row& r = rows_.at(size_t(row));
+    if (r.word.empty()) return std::nullopt;
+    if (auto own = own_.pictureFile(r.word)) return *own;
+    return data::inFolder(data::inFolder(defaults_, data::layout::picturesFolder), r.word + ".jpg");
+}
+
+std::string Session::about(long row) const {
+    std::string about = data::whatItIs(rows_.at(size_t(row))) +
+                        (yourSound(row) ? ", in your voice" : ", the default voice");
+    for (const std::string& line : findingsFor(row)) about += "\nLeft out: " + line;
+    return about;
 }
 
 void Session::say(const std::string& message) {

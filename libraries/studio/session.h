@@ -12,6 +12,7 @@
 #include "data/catalogue.h"
 #include "studio/listening.h"
 #include "studio/own_folder.h"
+#include "studio/places.h"
 
 namespace pindle::studio {
 
@@ -30,9 +31,9 @@ enum class Control {
 
 class Session {
   public:
-    // `microphone`, `speaker`: whether the computer has them; without a microphone nothing the
-    // session says mentions recording.
-    Session(const std::string& dataFolder, bool microphone, bool speaker);
+    // `places`: the default set and the data folder. `microphone`, `speaker`: whether the
+    // computer has them; without a microphone nothing the session says mentions recording.
+    Session(const Places& places, bool microphone, bool speaker);
 
     const std::vector<data::Row>& rows() const { return rows_; }
     const OwnFolder& own() const { return own_; }
@@ -56,6 +57,15 @@ class Session {
     bool yourPicture(long row) const { return yourPictures_.at(size_t(row)); }
     // What the row's picture is: none for digits and keys.
     bool hasPicture(long row) const { return !rows_.at(size_t(row)).word.empty(); }
+
+    // ---- what a row plays and shows now ----
+    // The file the row plays: the parent's own sound for it, else the default voice.
+    std::string soundFile(long row) const;
+    // The file of the row's picture: the parent's own, else the default set's; none for digits
+    // and keys. A picture on offer for the row is shown in its place (`offeredRow`).
+    std::optional<std::string> pictureFile(long row) const;
+    // What the row is, whose voice it plays in, and why the build leaves out any own file of it.
+    std::string about(long row) const;
 
     long selected() const { return selected_; }
     // Clears the last message. A picture on offer for another row stays on offer: the window
@@ -125,6 +135,7 @@ class Session {
     // `madeAt`: when the report was written; a file changed since is not judged by it.
     void find(const std::string& report, std::optional<timespec> madeAt);
 
+    std::string defaults_;
     OwnFolder own_;
     std::vector<data::Row> rows_;
     std::vector<bool> yourSounds_, yourPictures_;

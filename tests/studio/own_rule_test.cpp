@@ -105,7 +105,7 @@ TEST_P(OwnRule, StudioAndTheBuildAgree) {
         std::chrono::seconds(120));
     ASSERT_EQ(build.status, 0) << build.err;
 
-    pindle::studio::Session session((dir / "data").string(), false, true);
+    pindle::studio::Session session({"", (dir / "data").string(), ""}, false, true);
     for (long i = 0; i < long(session.rows().size()); ++i) {
         const pindle::data::Row& row = session.rows()[size_t(i)];
         for (const auto& [kind, folder, name] :
@@ -156,7 +156,7 @@ TEST(OwnRuleFindings, ANearMissIsSaidOnItsRow) {
     pindle_test::writeText(data / "own/sounds/A.wav", "x");
     pindle_test::writeText(data / "own/pictures/C.png", "x");
     pindle_test::writeText(data / "own/sounds/Kitten.ogg", "x");
-    pindle::studio::Session session(data.str(), false, true);
+    pindle::studio::Session session({"", data.str(), ""}, false, true);
     std::map<std::string, std::vector<std::string>> said;
     for (long i = 0; i < long(session.rows().size()); ++i)
         if (auto lines = session.findingsFor(i); !lines.empty())

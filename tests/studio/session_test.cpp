@@ -15,6 +15,7 @@ namespace {
 using pindle::studio::Control;
 using pindle::studio::Session;
 using pindle_test::TempDir;
+using pindle_test::writeText;
 namespace fs = std::filesystem;
 
 constexpr int kRate = 44100;
@@ -63,12 +64,15 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
+// The data folder `data`, beside a default set that the rules never read.
+pindle::studio::Places at(const TempDir& data) { return {"/defaults", data.str(), ""}; }
+
 class SessionRules : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SessionRules, StateAndAction) {
     const Case& c = GetParam();
     TempDir data("studio-session");
-    Session s(data.str(), c.microphone, true);
+    Session s(at(data), c.microphone, true);
     s.select(rowOf(s, "dog"));
     c.state(s);
     EXPECT_EQ(c.action(s), c.result);
@@ -182,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Apply has made the data files.
 TEST(Session, ATakeIsKeptAndClosingAsksUntilApplied) {
     TempDir data("studio-session");
-    Session s(data.str(), true, true);
+    Session s(at(data), true, true);
     EXPECT_EQ(s.standing(), "0 of 103 in your voice, 0 of 26 pictures yours");
     s.select(rowOf(s, "b"));
     ASSERT_TRUE(s.record(kRate));
@@ -210,7 +214,7 @@ TEST(Session, ATakeIsKeptAndClosingAsksUntilApplied) {
 
 TEST(Session, TakesThatAreNotKept) {
     TempDir data("studio-session");
-    Session s(data.str(), true, true);
+    Session s(at(data), true, true);
     s.select(rowOf(s, "b"));
     ASSERT_TRUE(s.record(kRate));
     std::vector<float> loud = word(1.0);
@@ -231,9 +235,9 @@ TEST(Session, TakesThatAreNotKept) {
     EXPECT_EQ(s.standing(), "1 of 103 in your voice, 0 of 26 pictures yours");
 }
 
-// The counts and marks come from the own folder as it is when Studio starts: a letter's row and
-// its word's row share the word's picture, which counts once.
-TEST(Session, StandingCountsTheOwnFolder) {
+// The counts, the marks and what each row plays and shows come from the own folder as it is when
+// Studio starts: a letter's row and its word's row share the word's picture, which counts once.
+TEST(Session, TheOwnFolderGivesTheCountsAndWhatEachRowPlaysAndShows) {
     TempDir data("studio-session");
     {
         pindle::studio::OwnFolder own(data.str());
@@ -241,17 +245,31 @@ TEST(Session, StandingCountsTheOwnFolder) {
         own.keepSound("pageup", "ogg");
         own.keepPicture("dog", "jpeg");
     }
-    Session s(data.str(), false, true);
+    writeText(data / "own" / "sounds" / "C.wav", "");  // left out: names are lower case
+    Session s(at(data), false, true);
     EXPECT_EQ(s.standing(), "2 of 103 in your voice, 1 of 26 pictures yours");
     EXPECT_TRUE(s.yourSound(rowOf(s, "pageup")));
     EXPECT_FALSE(s.yourSound(rowOf(s, "butterfly")));
     EXPECT_TRUE(s.yourPicture(rowOf(s, "d")));
     EXPECT_TRUE(s.yourPicture(rowOf(s, "dog")));
     EXPECT_FALSE(s.hasPicture(rowOf(s, "pageup")));
+
+    const std::string own = (data / "own").string();
+    EXPECT_EQ(s.soundFile(rowOf(s, "b")), own + "/sounds/b.ogg");
+    EXPECT_EQ(s.soundFile(rowOf(s, "c")), "/defaults/sounds/c.ogg");
+    EXPECT_EQ(s.pictureFile(rowOf(s, "d")), own + "/pictures/dog.jpg");
+    EXPECT_EQ(s.pictureFile(rowOf(s, "cow")), "/defaults/pictures/cow.jpg");
+    EXPECT_EQ(s.pictureFile(rowOf(s, "pageup")), std::nullopt);
+    EXPECT_EQ(s.about(rowOf(s, "b")), "the letter b, in your voice");
+    EXPECT_EQ(s.about(rowOf(s, "c")).rfind("the letter c, the default voice\nLeft out: C.wav", 0),
+              0u)
+        << s.about(rowOf(s, "c"));
+
     EXPECT_FALSE(s.closeQuestion().has_value()) << "nothing changed in this session";
     s.select(rowOf(s, "dog"));
     s.defaultPicture();
     EXPECT_EQ(s.standing(), "2 of 103 in your voice, 0 of 26 pictures yours");
+    EXPECT_EQ(s.pictureFile(rowOf(s, "d")), "/defaults/pictures/dog.jpg");
     EXPECT_TRUE(s.closeQuestion().has_value());
     EXPECT_EQ(s.status().find("ecord"), std::string::npos) << s.status();
 }
