@@ -29,8 +29,9 @@ double threshold(double roomDb);
 
 // The voice in a whole recording: [from, to) sample indexes, from == to when there is none. It
 // starts a little before the voice does and ends a little after: at most 50 ms before and 150 ms
-// after in a quiet room and under steady noise up to -40 dBFS (tests/studio/take_test.cpp). A
-// click before the word and a breath after it are not part of it.
+// after in a quiet room and under steady noise up to -40 dBFS
+// (libraries/studio/tests/take_test.cpp). A click before the word and a breath after it are not
+// part of it.
 struct Span {
     std::size_t from = 0;
     std::size_t to = 0;

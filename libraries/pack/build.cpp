@@ -20,7 +20,7 @@
 #include "data/layout.h"
 #include "pack/data_file.h"
 #include "pack/own_files.h"
-#include "pack/pack.h"
+#include "pack/pack_internal.h"
 #include "pack/source_folder.h"
 
 namespace pindle::pack {

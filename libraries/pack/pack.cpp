@@ -9,6 +9,7 @@
 #include "data/picture_size.h"
 #include "data/zip.h"
 #include "pack/data_file.h"
+#include "pack/pack_internal.h"
 #include "pack/source_folder.h"
 #include "pack/zip_writer.h"
 #include "pindle_settings.h"
@@ -52,15 +53,6 @@ std::string packedPictures(const std::map<std::string, PictureEntry>& pictures,
     return archive.finish();
 }
 
-void packSoundEntries(const std::map<std::string, std::string>& sounds, const std::string& out) {
-    writeDataFile(out, packedSounds(sounds, out));
-}
-
-void packPictureEntries(const std::map<std::string, PictureEntry>& pictures,
-                        const std::string& out) {
-    writeDataFile(out, packedPictures(pictures, out));
-}
-
 std::vector<std::string> packSounds(const std::string& folder, const std::string& out) {
     const std::map<std::string, SourceFile> files = sourceFiles(folder, {".ogg"});
     std::map<std::string, std::string> sounds;
@@ -73,7 +65,7 @@ std::vector<std::string> packSounds(const std::string& folder, const std::string
         sounds[name] = data::readFile(file.path, data::limits::entryBytes);
         names.push_back(name);
     }
-    packSoundEntries(sounds, out);
+    writeDataFile(out, packedSounds(sounds, out));
     return names;
 }
 
@@ -91,7 +83,7 @@ std::vector<std::string> packPictures(const std::string& folder, const std::stri
                 warnings->push_back(*large);
         words.push_back(word);
     }
-    packPictureEntries(pictures, out);
+    writeDataFile(out, packedPictures(pictures, out));
     return words;
 }
 

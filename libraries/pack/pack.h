@@ -2,8 +2,6 @@
 // std::runtime_error whose message names the file and the reason.
 #pragma once
 
-#include <ctime>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -20,21 +18,6 @@ std::vector<std::string> packSounds(const std::string& folder, const std::string
 // the same.
 std::vector<std::string> packPictures(const std::string& folder, const std::string& out,
                                       std::vector<std::string>* warnings = nullptr);
-
-// The same from bytes in memory: name -> Ogg Vorbis file; word -> picture file (with the time
-// its entry gets). Used by the build command, which lays a parent's files over the defaults.
-void packSoundEntries(const std::map<std::string, std::string>& sounds, const std::string& out);
-struct PictureEntry {
-    std::string bytes;
-    std::time_t mtime;
-    bool compress;
-};
-void packPictureEntries(const std::map<std::string, PictureEntry>& pictures,
-                        const std::string& out);
-// The same, the archive's bytes returned for the caller to write (`out` names it in messages).
-std::string packedSounds(const std::map<std::string, std::string>& sounds, const std::string& out);
-std::string packedPictures(const std::map<std::string, PictureEntry>& pictures,
-                           const std::string& out);
 
 // Two files of one folder that give the same name ("apple.png" and "apple.jpg", "a.ogg" and
 // "a.OGG") are an error. Names differing in case ("a.ogg" and "A.ogg") are different names and both

@@ -58,6 +58,7 @@
 #include "support/fixtures.h"
 #include "support/keys.h"
 #include "support/picture_headers.h"
+#include "support/pictures.h"
 
 namespace pindle_test {
 namespace {

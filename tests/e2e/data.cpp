@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "support/fixtures.h"
+#include "support/pictures.h"
 
 namespace pindle_test {
 

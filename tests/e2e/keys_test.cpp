@@ -11,6 +11,7 @@
 #include "e2e/pindle_app.h"
 #include "e2e/screen.h"
 #include "support/fixtures.h"
+#include "support/pictures.h"
 #include "support/raw_audio.h"
 
 namespace pindle_test {

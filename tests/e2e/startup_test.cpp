@@ -7,6 +7,7 @@
 #include "e2e/pindle_app.h"
 #include "support/fixtures.h"
 #include "support/keys.h"
+#include "support/pictures.h"
 
 namespace pindle_test {
 namespace {

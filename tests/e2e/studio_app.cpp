@@ -2,6 +2,7 @@
 
 #include "e2e/screen.h"
 #include "support/fixtures.h"
+#include "support/pictures.h"
 #include "support/raw_audio.h"
 
 namespace pindle_test {

@@ -10,6 +10,7 @@
 #include "e2e/studio_app.h"
 #include "support/fixtures.h"
 #include "support/keys.h"
+#include "support/pictures.h"
 #include "support/speech.h"
 
 namespace pindle_test {

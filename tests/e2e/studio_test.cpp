@@ -15,6 +15,7 @@
 #include "support/fixtures.h"
 #include "support/keys.h"
 #include "support/own_screen.h"
+#include "support/pictures.h"
 #include "support/raw_audio.h"
 
 namespace pindle_test {

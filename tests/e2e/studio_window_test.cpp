@@ -6,6 +6,7 @@
 #include "e2e/screen.h"
 #include "e2e/studio_app.h"
 #include "support/fixtures.h"
+#include "support/pictures.h"
 
 namespace pindle_test {
 namespace {

@@ -13,6 +13,7 @@
 #include "startup/folders.h"
 #include "startup/state.h"
 #include "support/fixtures.h"
+#include "support/pictures.h"
 
 namespace inproc {
 

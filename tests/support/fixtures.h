@@ -1,5 +1,6 @@
 // Data for the code under test: tones, pictures and ZIP archives, made with tools that are not ours
-// (sox, wxImage, Info-ZIP, libzip), so a fault in our own archive code cannot hide in the fixtures.
+// (sox, Info-ZIP, libzip; wxImage in support/pictures.h), so a fault in our own archive code cannot
+// hide in the fixtures.
 #pragma once
 
 #include <filesystem>
@@ -29,12 +30,6 @@ inline const std::string& toneOgg(double seconds = 10.0) {
     return toneBytes(440, seconds, 1.0, {44100, 2});
 }
 
-// A picture, `left` on its left half and `right` on its right half, in `format`: "png", "jpg" (at
-// quality 100) or "bmp" encoded by wxImage, "gif" by ImageMagick.
-std::string pictureBytes(int width, int height, Rgb left, Rgb right, const std::string& format);
-// The same written to `out`, in the format its extension names (.png, .gif, .bmp), otherwise JPEG.
-void makePicture(const fs::path& out, int width, int height, Rgb left, Rgb right);
-
 // A PNG of `width` x `height` 8-bit pixels of `channels` (1 or 3) channels, all black, written by
 // hand: no tool makes such a picture without decoding it whole. `interlaced` writes the seven
 // passes, which a decoder can only put together in memory; `cut` stops after the first row.
@@ -46,9 +41,6 @@ std::string blackPng(uint32_t width, uint32_t height, int channels, bool interla
 // megapixels that convert row by row), dog.png (the same interlaced and in colour: 560 MB before
 // the first row) and cow.svg (an SVG showing a PNG that declares 20000x20000).
 void makePictureBombs(const fs::path& folder);
-inline void makePicture(const fs::path& out, int width, int height, Rgb colour) {
-    makePicture(out, width, height, colour, colour);
-}
 
 // Info-ZIP: `files` stored under their bare names, with the traditional encryption when
 // `password` is not empty.

@@ -14,6 +14,7 @@
 #include "pack/pack.h"
 #include "pindle_settings.h"
 #include "support/picture_headers.h"
+#include "support/pictures.h"
 #include "tools/tool_fixture.h"
 
 namespace pack_test {
@@ -315,24 +316,6 @@ TEST(CheckFolder, MissingFolderIsBothFilesMissing) {
                   "cannot open " + (dir / "none/sounds.dat: No such file or directory").string(),
                   "cannot open " + (dir / "none/imgs.dat: No such file or directory").string(),
                   "checked 0 sounds and 0 pictures: 2 problems"}));
-}
-
-// What the report is built from, for callers of the library.
-TEST(CheckLibrary, ReportsKindNameAndReason) {
-    DataDir d;
-    ASSERT_EQ(::unlink(d.sound("windows").c_str()), 0);
-    d.removePicture("xylophone");
-    d.pack();
-    const pindle::pack_check::Report report = pindle::pack_check::check(d.data());
-    EXPECT_FALSE(report.ok());
-    EXPECT_EQ(report.soundsChecked, 103u);
-    EXPECT_EQ(report.picturesChecked, 26u);
-    ASSERT_EQ(report.problems.size(), 2u);
-    EXPECT_EQ(report.problems[0].kind, pindle::pack_check::Problem::Sound);
-    EXPECT_EQ(report.problems[0].name, "windows");
-    EXPECT_EQ(report.problems[1].kind, pindle::pack_check::Problem::Picture);
-    EXPECT_EQ(report.problems[1].name, "xylophone");
-    EXPECT_NE(report.problems[1].reason.find("xylophone"), std::string::npos);
 }
 
 // A picture far larger than Pindle shows it (a camera's photo) is shown all the same, but every

@@ -10,6 +10,7 @@
 #include "data/picture_store.h"
 #include "data/zip.h"
 #include "pack/pack.h"
+#include "support/pictures.h"
 #include "tools/tool_fixture.h"
 
 namespace pack_test {

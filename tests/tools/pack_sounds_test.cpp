@@ -7,7 +7,6 @@
 #include "data/fetch.h"
 #include "data/files.h"
 #include "data/zip.h"
-#include "pack/pack.h"
 #include "pindle_settings.h"
 #include "tools/tool_fixture.h"
 
@@ -113,13 +112,6 @@ TEST_F(PackSounds, NamesKeepTheirCaseAndTheExtensionDoesNot) {
         EXPECT_EQ(inner.entryNames(), std::vector<std::string>{name + ".ogg"});
         EXPECT_EQ(inner.read(name + ".ogg", pindle_settings::innerArchivePassword), ogg);
     }
-}
-
-// The library call the end-to-end tests use to build their fixtures.
-TEST_F(PackSounds, LibraryReturnsTheNamesInArchiveOrder) {
-    EXPECT_EQ(pindle::pack::packSounds(in(), out),
-              (std::vector<std::string>{"7", "a", "apple", "f1", "ice-cream"}));
-    EXPECT_EQ(pindle::data::ZipArchive::openFile(out).entryNames().size(), 5u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/fixtures.h"
+#include "support/pictures.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 

@@ -27,6 +27,7 @@
 #include "convert/convert.h"
 #include "convert/decoder_process.h"
 #include "support/fixtures.h"
+#include "support/pictures.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "data/installed.h"
 #include "data/zip.h"
+#include "package/installed.h"
 #include "pindle_settings.h"
 #include "support/keys.h"
 #include "support/process.h"

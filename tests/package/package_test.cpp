@@ -1,5 +1,5 @@
 // The Debian package, made from a clean copy of the tree with the README's command (the test
-// data.package_build, tests/data/build-package): what lintian, appstreamcli and
+// package.build, tests/package/build-package): what lintian, appstreamcli and
 // desktop-file-validate say of it, what it holds, and apt installing, starting and purging it.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "data/installed.h"
+#include "package/installed.h"
 #include "support/keys.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -88,7 +88,8 @@ TEST(Package, HoldsValidMetadataEntriesIconsAndManualPages) {
         EXPECT_EQ(pindle_test::desktopEntryProblems(usr / "share/applications" / entry), "")
             << entry;
     EXPECT_EQ(
-        pindle_test::desktopEntry(usr / "share/applications/com.quorvane.pindle.studio.desktop").at("Icon"),
+        pindle_test::desktopEntry(usr / "share/applications/com.quorvane.pindle.studio.desktop")
+            .at("Icon"),
         "pindle-studio");
 
     for (const std::string icon : {"pindle", "pindle-studio"}) {

@@ -10,6 +10,7 @@
 #include "pack/own_files.h"
 #include "studio/session.h"
 #include "support/fixtures.h"
+#include "support/pictures.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 

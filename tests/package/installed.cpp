@@ -1,4 +1,4 @@
-#include "data/installed.h"
+#include "package/installed.h"
 
 #include <sys/stat.h>
 
