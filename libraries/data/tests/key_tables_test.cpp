@@ -5,21 +5,29 @@
 #include <wx/defs.h>
 
 #include <map>
+#include <set>
 #include <string>
 
 namespace {
 
-TEST(Words, EveryLetterHasItsPictureWord) {
-    const std::map<std::string, std::string> expected{
-        {"a", "apple"},     {"b", "butterfly"}, {"c", "cow"},      {"d", "dog"},
-        {"e", "elephant"},  {"f", "frog"},      {"g", "glass"},    {"h", "horse"},
-        {"i", "ice-cream"}, {"j", "jaguar"},    {"k", "king"},     {"l", "lion"},
-        {"m", "mouse"},     {"n", "nutshell"},  {"o", "owl"},      {"p", "pig"},
-        {"q", "queen"},     {"r", "rabbit"},    {"s", "spoon"},    {"t", "tiger"},
-        {"u", "umbrella"},  {"v", "violin"},    {"w", "windows2"}, {"x", "xylophone"},
-        {"y", "yacht"},     {"z", "zebra"},
-    };
-    EXPECT_EQ(pindle::data::makeWords(), expected);
+// What the rest relies on, not a copy of the table: each letter a to z has its own word, and the
+// word begins with the letter (the child hears "b" and sees a butterfly); a word names a file
+// (pictures/WORD.jpg, own/pictures/WORD.jpg, an entry of imgs.dat), so it is lower case letters,
+// digits and dashes, and never only a letter.
+TEST(Words, EachLetterHasItsOwnWordBeginningWithIt) {
+    const std::map<std::string, std::string> words = pindle::data::makeWords();
+    ASSERT_EQ(words.size(), 26u);
+    std::set<std::string> seen;
+    char letter = 'a';
+    for (const auto& [key, word] : words) {
+        SCOPED_TRACE(key + " -> " + word);
+        EXPECT_EQ(key, std::string(1, letter++));
+        EXPECT_TRUE(seen.insert(word).second) << "two letters share it";
+        ASSERT_GT(word.size(), 1u);
+        EXPECT_EQ(word[0], key[0]);
+        EXPECT_EQ(word.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-"),
+                  std::string::npos);
+    }
 }
 
 struct OtherRow {
