@@ -35,7 +35,7 @@ constexpr const char* stateVersion = "pindle-pack build 2";
 // Which sounds.dat and imgs.dat this build made, by content (a copy of the data folder, restored
 // from a backup, is still the build's): a data file is replaced only when it is one of them.
 // Written with the data files, before they take their names.
-constexpr const char* madeRecord = "made";
+constexpr const char* madeRecord = data::layout::madeRecordFile;
 
 // 2000-01-01: a ZIP entry cannot hold times before 1980.
 constexpr std::time_t ownPictureTime = 946'684'800;
@@ -89,7 +89,7 @@ std::string readOwn(const Folder& folder, const char* name) {
 // The level the default voices are at, measured once per default set.
 double defaultLevel(const std::map<std::string, SourceFile>& sounds, const std::string& state,
                     const Folder& cache) {
-    const char* file = "default-level";
+    const char* file = data::layout::defaultLevelFile;
     const std::string key = convert::contentHash(state);
     const std::string stored = readOwn(cache, file);
     if (stored.rfind(key + " ", 0) == 0) return std::stod(stored.substr(key.size() + 1));
@@ -189,8 +189,8 @@ std::string build(const std::string& defaults, const std::string& data,
         }
         return lines;
     };
-    const char* stateFile = "state";
-    const char* reportFile = "report";
+    const char* stateFile = data::layout::buildStateFile;
+    const char* reportFile = data::layout::buildReportFile;
     const std::string previous = readOwn(cache, stateFile);
     const std::string record = readOwn(cache, madeRecord);
 
@@ -241,7 +241,7 @@ std::string build(const std::string& defaults, const std::string& data,
         return level;
     };
     step(0.1, "converting your own recordings and pictures");
-    const Folder convertedFolder = ownFolder(cache, data::layout::ownFolder);
+    const Folder convertedFolder = ownFolder(cache, data::layout::convertedFolder);
     const ConvertCache converted{convertedFolder.fd.get(), convertedFolder.path};
     OwnResult mine = convertOwn(own, false, &converted, ownLevel);
 
@@ -293,8 +293,8 @@ std::string build(const std::string& defaults, const std::string& data,
     });
     removeOurs(cache, [](const std::string& name) {
         return leftBehind(name, [](const std::string& base) {
-            return base == "state" || base == "report" || base == madeRecord ||
-                   base == "default-level";
+            return base == data::layout::buildStateFile || base == data::layout::buildReportFile ||
+                   base == madeRecord || base == data::layout::defaultLevelFile;
         });
     });
 

@@ -29,8 +29,8 @@ Session::Session(const std::string& dataFolder, bool microphone, bool speaker)
       speaker_(speaker) {
     for (long i = 0; i < long(rows_.size()); ++i) count(i);
     // What the last build refused still holds for a file not changed since.
-    const std::string report =
-        data::inFolder(data::inFolder(dataFolder, data::layout::cacheFolder), "report");
+    const std::string report = data::inFolder(data::inFolder(dataFolder, data::layout::cacheFolder),
+                                              data::layout::buildReportFile);
     std::string said;
     struct stat made;
     if (::stat(report.c_str(), &made) == 0) {
