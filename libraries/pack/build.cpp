@@ -96,7 +96,8 @@ double defaultLevel(const std::map<std::string, SourceFile>& sounds, const std::
     std::vector<double> levels;
     convert::Decoder decoder;
     for (const auto& [name, source] : sounds) {
-        const double l = convert::soundLoudness(data::readFile(source.path), &decoder);
+        const double l =
+            convert::soundLoudness(data::readFile(source.path, data::limits::entryBytes), &decoder);
         if (l > -70) levels.push_back(l);
     }
     if (levels.empty()) throw std::runtime_error("the default sounds are all silent");
@@ -249,7 +250,7 @@ std::string build(const std::string& defaults, const std::string& data,
     size_t defaultSoundsUsed = 0;
     for (const auto& [name, source] : sounds) {
         if (mine.sounds.contains(name)) continue;
-        soundBytes[name] = data::readFile(source.path);
+        soundBytes[name] = data::readFile(source.path, data::limits::entryBytes);
         ++defaultSoundsUsed;
     }
     for (auto& [name, bytes] : mine.sounds) soundBytes[name] = std::move(bytes);
@@ -257,7 +258,8 @@ std::string build(const std::string& defaults, const std::string& data,
     size_t defaultPicturesUsed = 0;
     for (const auto& [word, source] : pictures) {
         if (mine.pictures.contains(word)) continue;
-        pictureEntries[word] = {data::readFile(source.path), modificationTime(source.path), false};
+        pictureEntries[word] = {data::readFile(source.path, data::limits::entryBytes),
+                                modificationTime(source.path), false};
         ++defaultPicturesUsed;
     }
     // An own picture's entry keeps no time of its own: the same files give the same imgs.dat.

@@ -35,7 +35,7 @@ Session::Session(const std::string& dataFolder, bool microphone, bool speaker)
     struct stat made;
     if (::stat(report.c_str(), &made) == 0) {
         try {
-            said = data::readFile(report);
+            said = data::readFile(report, data::limits::reportBytes);
         } catch (const std::exception&) {
             // none to read: the folder's own findings only
         }
