@@ -148,8 +148,9 @@ int main(int argc, char** argv) {
         vantor::init();
         vantor::zf = std::make_unique<pindle::data::ZipArchive>(
             pindle::data::ZipArchive::openFile("sounds.dat"));
-        vantor::imgs =
-            pindle::data::decodePictureStore(pindle::data::readFile("imgs.dat"), "imgs.dat");
+        vantor::imgs = pindle::data::decodePictureStore(
+            pindle::data::readFile("imgs.dat", pindle::data::limits::pictureStoreBytes),
+            "imgs.dat");
         vantor::makeResourceFolder();
         toolkit.emplace();
     } catch (const std::exception& e) {

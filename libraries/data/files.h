@@ -55,9 +55,10 @@ class ReadError : public std::runtime_error {
 // read for good, a device may never end. Throws ReadError "cannot open <path>: <reason>".
 Fd openRegularFile(const std::string& path, off_t* size = nullptr);
 
-// The whole content of the regular file `path`, at most `maxBytes`. Throws ReadError
-// ("cannot open imgs.dat: No such file or directory", "cannot read imgs.dat: larger than 256 MiB").
-std::string readFile(const std::string& path, std::size_t maxBytes = limits::pictureStoreBytes);
+// The whole content of the regular file `path`, at most `maxBytes`: every caller names the limit
+// of what it reads (limits.h). Throws ReadError ("cannot open imgs.dat: No such file or
+// directory", "cannot read imgs.dat: larger than 256 MiB").
+std::string readFile(const std::string& path, std::size_t maxBytes);
 
 // Writes `bytes` to `path` through a new temporary file beside it (created exclusively, never
 // through a link), renamed over `path`: a symlink, a FIFO or another process's file at `path` is

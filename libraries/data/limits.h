@@ -14,6 +14,9 @@ constexpr std::size_t pictureStoreBytes = 256 * MiB;
 // One picture of the store, and one sound entry of sounds.dat, outer or inner, as declared and as
 // read; also the most one inner archive extracts in all.
 constexpr std::size_t entryBytes = 64 * MiB;
+// The build's report, read back by Studio: a line for each own file, a few hundred kB for a folder
+// of 10,000.
+constexpr std::size_t reportBytes = 16 * MiB;
 // Files one inner archive may hold; a real one holds one.
 constexpr std::size_t innerFiles = 64;
 // Pixels a picture may declare: a 40-megapixel photo decodes in about a second and 160 MB.

@@ -35,7 +35,7 @@ constexpr const char* stateVersion = "pindle-pack build 2";
 // Which sounds.dat and imgs.dat this build made, by content (a copy of the data folder, restored
 // from a backup, is still the build's): a data file is replaced only when it is one of them.
 // Written with the data files, before they take their names.
-constexpr const char* madeRecord = "made";
+constexpr const char* madeRecord = data::layout::madeRecordFile;
 
 // 2000-01-01: a ZIP entry cannot hold times before 1980.
 constexpr std::time_t ownPictureTime = 946'684'800;
@@ -89,14 +89,15 @@ std::string readOwn(const Folder& folder, const char* name) {
 // The level the default voices are at, measured once per default set.
 double defaultLevel(const std::map<std::string, SourceFile>& sounds, const std::string& state,
                     const Folder& cache) {
-    const char* file = "default-level";
+    const char* file = data::layout::defaultLevelFile;
     const std::string key = convert::contentHash(state);
     const std::string stored = readOwn(cache, file);
     if (stored.rfind(key + " ", 0) == 0) return std::stod(stored.substr(key.size() + 1));
     std::vector<double> levels;
     convert::Decoder decoder;
     for (const auto& [name, source] : sounds) {
-        const double l = convert::soundLoudness(data::readFile(source.path), &decoder);
+        const double l =
+            convert::soundLoudness(data::readFile(source.path, data::limits::entryBytes), &decoder);
         if (l > -70) levels.push_back(l);
     }
     if (levels.empty()) throw std::runtime_error("the default sounds are all silent");
@@ -189,8 +190,8 @@ std::string build(const std::string& defaults, const std::string& data,
         }
         return lines;
     };
-    const char* stateFile = "state";
-    const char* reportFile = "report";
+    const char* stateFile = data::layout::buildStateFile;
+    const char* reportFile = data::layout::buildReportFile;
     const std::string previous = readOwn(cache, stateFile);
     const std::string record = readOwn(cache, madeRecord);
 
@@ -241,7 +242,7 @@ std::string build(const std::string& defaults, const std::string& data,
         return level;
     };
     step(0.1, "converting your own recordings and pictures");
-    const Folder convertedFolder = ownFolder(cache, data::layout::ownFolder);
+    const Folder convertedFolder = ownFolder(cache, data::layout::convertedFolder);
     const ConvertCache converted{convertedFolder.fd.get(), convertedFolder.path};
     OwnResult mine = convertOwn(own, false, &converted, ownLevel);
 
@@ -249,7 +250,7 @@ std::string build(const std::string& defaults, const std::string& data,
     size_t defaultSoundsUsed = 0;
     for (const auto& [name, source] : sounds) {
         if (mine.sounds.contains(name)) continue;
-        soundBytes[name] = data::readFile(source.path);
+        soundBytes[name] = data::readFile(source.path, data::limits::entryBytes);
         ++defaultSoundsUsed;
     }
     for (auto& [name, bytes] : mine.sounds) soundBytes[name] = std::move(bytes);
@@ -257,7 +258,8 @@ std::string build(const std::string& defaults, const std::string& data,
     size_t defaultPicturesUsed = 0;
     for (const auto& [word, source] : pictures) {
         if (mine.pictures.contains(word)) continue;
-        pictureEntries[word] = {data::readFile(source.path), modificationTime(source.path), false};
+        pictureEntries[word] = {data::readFile(source.path, data::limits::entryBytes),
+                                modificationTime(source.path), false};
         ++defaultPicturesUsed;
     }
     // An own picture's entry keeps no time of its own: the same files give the same imgs.dat.
@@ -293,8 +295,8 @@ std::string build(const std::string& defaults, const std::string& data,
     });
     removeOurs(cache, [](const std::string& name) {
         return leftBehind(name, [](const std::string& base) {
-            return base == "state" || base == "report" || base == madeRecord ||
-                   base == "default-level";
+            return base == data::layout::buildStateFile || base == data::layout::buildReportFile ||
+                   base == madeRecord || base == data::layout::defaultLevelFile;
         });
     });
 

@@ -56,7 +56,8 @@ void checkPictures(const std::string& dir, Report& report) {
     const std::string path = data::inFolder(dir, data::layout::picturesFile);
     std::map<std::string, std::string> pictures;
     try {
-        pictures = data::decodePictureStore(data::readFile(path), path);
+        pictures =
+            data::decodePictureStore(data::readFile(path, data::limits::pictureStoreBytes), path);
     } catch (const std::exception& e) {
         report.problems.push_back({Problem::Archive, data::layout::picturesFile, e.what()});
         return;

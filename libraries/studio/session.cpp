@@ -30,13 +30,13 @@ Session::Session(const Places& places, bool microphone, bool speaker)
       speaker_(speaker) {
     for (long i = 0; i < long(rows_.size()); ++i) count(i);
     // What the last build refused still holds for a file not changed since.
-    const std::string report =
-        data::inFolder(data::inFolder(places.data, data::layout::cacheFolder), "report");
+    const std::string report = data::inFolder(
+        data::inFolder(places.data, data::layout::cacheFolder), data::layout::buildReportFile);
     std::string said;
     struct stat made;
     if (::stat(report.c_str(), &made) == 0) {
         try {
-            said = data::readFile(report);
+            said = data::readFile(report, data::limits::reportBytes);
         } catch (const std::exception&) {
             // none to read: the folder's own findings only
         }

@@ -112,7 +112,8 @@ void WindowTest::SetUp() {
     // As main() builds it.
     vantor::zf = std::make_unique<pindle::data::ZipArchive>(
         pindle::data::ZipArchive::openFile("sounds.dat"));
-    vantor::imgs = pindle::data::decodePictureStore(pindle::data::readFile("imgs.dat"), "imgs.dat");
+    vantor::imgs = pindle::data::decodePictureStore(
+        pindle::data::readFile("imgs.dat", pindle::data::limits::pictureStoreBytes), "imgs.dat");
     vantor::makeResourceFolder();
     win_ = new vantor::Mywin(nullptr, "Pindle. By Quorvane.");
     ASSERT_TRUE(pumpUntil([this] { return win_ && win_->IsShownOnScreen(); }))

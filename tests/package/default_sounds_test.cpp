@@ -90,7 +90,7 @@ std::vector<int16_t> decode(const std::string& ogg) {
     pindle::data::replaceFile(in, ogg);
     pindle_test::runChecked({"sox", in, "-t", "raw", "-r", std::to_string(rate), "-e", "signed",
                              "-b", "16", "-c", "1", out});
-    const std::string bytes = pindle::data::readFile(out);
+    const std::string bytes = pindle_test::readText(out);
     std::vector<int16_t> samples(bytes.size() / sizeof(int16_t));
     std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(int16_t));
     return samples;

@@ -51,7 +51,7 @@ std::vector<float> samples(const TempDir& scratch, const std::string& file) {
     const std::string raw = scratch / "decoded.f32";
     runChecked({"sox", file, "-t", "raw", "-e", "floating-point", "-b", "32", "-c", "1", "-r",
                 "48000", raw});
-    const std::string bytes = pindle::data::readFile(raw);
+    const std::string bytes = pindle_test::readText(raw);
     std::vector<float> s(bytes.size() / sizeof(float));
     std::memcpy(s.data(), bytes.data(), s.size() * sizeof(float));
     return s;
@@ -90,7 +90,7 @@ std::map<std::string, std::string> snapshot(const std::string& folder) {
     std::map<std::string, std::string> files;
     for (const auto& e : fs::recursive_directory_iterator(folder))
         files[fs::relative(e.path(), folder).string()] =
-            e.is_regular_file() ? pindle::data::readFile(e.path().string()) : "(folder)";
+            e.is_regular_file() ? pindle_test::readText(e.path().string()) : "(folder)";
     return files;
 }
 
@@ -113,7 +113,7 @@ class Build : public ::testing::Test {
             pindle_test::writeText(dir / ("defaults/sounds/" + name + ".ogg"), tone);
         runChecked({"convert", "-size", "960x960", "xc:grey60", "-quality", "90",
                     "-sampling-factor", "4:2:0", dir / "defaults/pictures/x.jpg"});
-        const std::string grey = pindle::data::readFile(dir / "defaults/pictures/x.jpg");
+        const std::string grey = pindle_test::readText(dir / "defaults/pictures/x.jpg");
         ::unlink((dir / "defaults/pictures/x.jpg").c_str());
         for (const std::string& word : pindle::data::pictureWords())
             pindle_test::writeText(dir / ("defaults/pictures/" + word + ".jpg"), grey);
@@ -189,7 +189,7 @@ TEST_F(Build, LaysAParentsFilesOverTheDefaultsAndSaysWhatItDidWithEach) {
     EXPECT_EQ(snapshot(dir / "data/own"), own) << "the build wrote into own/";
 
     // A and B: the parent's recordings, without the silence, as loud as the defaults.
-    const std::string defaultTone = pindle::data::readFile(dir / "defaults/sounds/a.ogg");
+    const std::string defaultTone = pindle_test::readText(dir / "defaults/sounds/a.ogg");
     const double defaultLevel = loudness(samples(dir, dir / "defaults/sounds/a.ogg"));
     for (const char* name : {"a", "b"}) {
         SCOPED_TRACE(name);
@@ -214,7 +214,7 @@ TEST_F(Build, LaysAParentsFilesOverTheDefaultsAndSaysWhatItDidWithEach) {
     // The pictures: the parent's, at the size and in the form Pindle shows fastest.
     const auto shown = picturesOf(data("imgs.dat"));
     EXPECT_EQ(shown.size(), 26u);
-    EXPECT_EQ(shown.at("dog"), pindle::data::readFile(dir / "defaults/pictures/dog.jpg"));
+    EXPECT_EQ(shown.at("dog"), pindle_test::readText(dir / "defaults/pictures/dog.jpg"));
     for (const auto& [word, size] :
          std::map<std::string, std::pair<int, int>>{{"apple", {960, 640}}, {"cow", {960, 640}}}) {
         SCOPED_TRACE(word);
@@ -305,7 +305,7 @@ TEST_F(Build, RedoesOnlyWhatChanged) {
     ASSERT_EQ(::unlink(sounds("a.wav").c_str()), 0);
     ASSERT_EQ(build().status, 0);
     EXPECT_EQ(soundOf(data("sounds.dat"), "a"),
-              pindle::data::readFile(dir / "defaults/sounds/a.ogg"));
+              pindle_test::readText(dir / "defaults/sounds/a.ogg"));
     EXPECT_EQ(listFolder(data("cache/own")).size(), 1u);
 }
 
@@ -378,7 +378,7 @@ TEST_F(Build, IgnoresWhatItCannotUseAndKeepsTheDefault) {
           "pictures from the default set"})
         EXPECT_TRUE(hasLine(r.out, line)) << "no line \"" << line << "\" in\n" << r.out;
     EXPECT_EQ(soundOf(data("sounds.dat"), "d"),
-              pindle::data::readFile(dir / "defaults/sounds/d.ogg"));
+              pindle_test::readText(dir / "defaults/sounds/d.ogg"));
     EXPECT_EQ(snapshot(dir / "data/own"), own);
 }
 
@@ -476,7 +476,7 @@ Counted countingDecodes(const std::vector<std::string>& args, const std::string&
                                   "trace=getrusage", PINDLE_PACK_BIN};
     argv.insert(argv.end(), args.begin(), args.end());
     Counted c{run(ProcessOptions{argv, "", underStrace}, 120s)};
-    for (const std::string& line : lines(pindle::data::readFile(log)))
+    for (const std::string& line : lines(pindle_test::readText(log)))
         c.decodes += line.find("getrusage(RUSAGE_SELF") != std::string::npos;
     return c;
 }
@@ -522,13 +522,13 @@ TEST_F(Build, AHelperKilledFromOutsideIsNotTheFilesFault) {
                         "is tried again next time"))
         << killed.out;
     EXPECT_EQ(picturesOf(data("imgs.dat")).at("apple"),
-              pindle::data::readFile(dir / "defaults/pictures/apple.jpg"));
+              pindle_test::readText(dir / "defaults/pictures/apple.jpg"));
 
     const RunResult next = build();
     ASSERT_EQ(next.status, 0) << next.err;
     EXPECT_TRUE(hasLine(next.out, "apple.jpg: the picture for a (apple)")) << next.out;
     EXPECT_NE(picturesOf(data("imgs.dat")).at("apple"),
-              pindle::data::readFile(dir / "defaults/pictures/apple.jpg"));
+              pindle_test::readText(dir / "defaults/pictures/apple.jpg"));
     // And then it is remembered as converted: nothing to do.
     EXPECT_EQ(build().out, next.out);
 }
@@ -541,7 +541,7 @@ TEST_F(Build, NeverReplacesADataFileItDidNotMake) {
     const RunResult r = build();
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(hasLine(r.err, data("sounds.dat") + " was not made by pindle-pack build")) << r.err;
-    EXPECT_EQ(pindle::data::readFile(data("sounds.dat")), "a parent's own sounds.dat");
+    EXPECT_EQ(pindle_test::readText(data("sounds.dat")), "a parent's own sounds.dat");
     EXPECT_FALSE(exists(data("imgs.dat")));
 
     // Moved away, the next build makes both, and replaces them from then on.
@@ -551,7 +551,7 @@ TEST_F(Build, NeverReplacesADataFileItDidNotMake) {
     const RunResult again = build();
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_NE(soundOf(data("sounds.dat"), "a"),
-              pindle::data::readFile(dir / "defaults/sounds/a.ogg"));
+              pindle_test::readText(dir / "defaults/sounds/a.ogg"));
 }
 
 // A file's name reaches the terminal: one that sets the title and clears the screen, one that
@@ -583,7 +583,7 @@ TEST_F(Build, PrintsNamesEscapedInTheSummaryAndTheKeptReport) {
     EXPECT_EQ(kept.out, made.out);
 
     // Kept as an older pindle-pack kept it: a line from the terminal's point of view each.
-    std::string old = pindle::data::readFile(data("cache/report"));
+    std::string old = pindle_test::readText(data("cache/report"));
     for (const auto& [safe, raw] :
          {std::pair{escapes, std::string("\x1b]0;owned\x07\x1b[2J.wav: ")},
           {latin1, std::string("caf\xe9.png: ")}})
@@ -646,8 +646,8 @@ TEST_F(Build, AFullDiskLeavesTheOldFilesAndTheNextBuildCompletes) {
     record(data + "/own/sounds/a.wav", 660);
     const RunResult first = pindlePack({"build", dir / "defaults", data});
     ASSERT_EQ(first.status, 0) << first.err;
-    const std::string oldSounds = pindle::data::readFile(data + "/sounds.dat");
-    const std::string oldPictures = pindle::data::readFile(data + "/imgs.dat");
+    const std::string oldSounds = pindle_test::readText(data + "/sounds.dat");
+    const std::string oldPictures = pindle_test::readText(data + "/imgs.dat");
 
     // Room for about one and a half new data files.
     record(data + "/own/sounds/b.wav", 550);
@@ -665,15 +665,15 @@ TEST_F(Build, AFullDiskLeavesTheOldFilesAndTheNextBuildCompletes) {
     EXPECT_EQ(lines(full.err).size(), 1u) << full.err;
     EXPECT_TRUE(hasLine(full.err, "no space left on the disk of " + data)) << full.err;
     EXPECT_TRUE(hasLine(full.err, "No space left on device")) << full.err;
-    EXPECT_EQ(pindle::data::readFile(data + "/sounds.dat"), oldSounds);
-    EXPECT_EQ(pindle::data::readFile(data + "/imgs.dat"), oldPictures);
+    EXPECT_EQ(pindle_test::readText(data + "/sounds.dat"), oldSounds);
+    EXPECT_EQ(pindle_test::readText(data + "/imgs.dat"), oldPictures);
 
     ASSERT_EQ(::unlink(fillerFile.c_str()), 0);
     const RunResult again = pindlePack({"build", dir / "defaults", data});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.err, "");
     EXPECT_NE(soundOf(data + "/sounds.dat", "b"),
-              pindle::data::readFile(dir / "defaults/sounds/b.ogg"));
+              pindle_test::readText(dir / "defaults/sounds/b.ogg"));
     for (const std::string& name : listFolder(data))
         EXPECT_NE(name[0], '.') << name << " left behind";
 }

@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"OggDamagedInTheMiddle",
                   [](const DataDir& d) {
                       oggenc(d, {"synth", "2", "whitenoise"}, d.sound("dog"));
-                      std::string bytes = pindle::data::readFile(d.sound("dog"));
+                      std::string bytes = pindle_test::readText(d.sound("dog"));
                       // Pages 0 and 1 are headers. A lost first audio page goes unnoticed by
                       // libvorbisfile (it takes the next page for the stream's start), so the
                       // damage goes into the second audio page of at least three.

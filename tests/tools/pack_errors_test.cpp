@@ -57,8 +57,8 @@ TEST_P(PackErrors, OneLineOnStderrAndTheOldFileUntouched) {
     // No half-written or temporary file anywhere the tool could write.
     EXPECT_EQ(listFolder(dir.path()), before);
     EXPECT_EQ(listFolder(dir / "out"), (std::vector<std::string>{"imgs.dat", "sounds.dat"}));
-    EXPECT_EQ(pindle::data::readFile(dir / "out/sounds.dat"), oldBytes);
-    EXPECT_EQ(pindle::data::readFile(dir / "out/imgs.dat"), oldBytes);
+    EXPECT_EQ(pindle_test::readText(dir / "out/sounds.dat"), oldBytes);
+    EXPECT_EQ(pindle_test::readText(dir / "out/imgs.dat"), oldBytes);
 }
 
 Expected sounds(const TempDir& d, const std::map<std::string, std::string>& files,
@@ -206,7 +206,7 @@ TEST_P(PackMode, FollowsTheUmask) {
     const RunResult r = pindlePack({"pictures", dir / "p", out}, options);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(modeOf(out), GetParam().expected) << std::oct << modeOf(out);
-    EXPECT_EQ(pindle::data::decodePictureStore(pindle::data::readFile(out), out),
+    EXPECT_EQ(pindle::data::decodePictureStore(pindle_test::readText(out), out),
               (std::map<std::string, std::string>{{"apple", "picture bytes"}}));
     EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"imgs.dat", "p"}));
 }

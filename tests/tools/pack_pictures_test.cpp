@@ -57,7 +57,7 @@ TEST_F(PackPictures, PindlesPictureStoreGetsEveryPictureUnderItsWord) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     // decodePictureStore reads without a password: this also shows nothing is encrypted.
-    EXPECT_EQ(pindle::data::decodePictureStore(pindle::data::readFile(out), out), words);
+    EXPECT_EQ(pindle::data::decodePictureStore(pindle_test::readText(out), out), words);
     EXPECT_EQ(pindle::data::ZipArchive::openFile(out).entryNames(),
               (std::vector<std::string>{"apple", "cow", "dog", "ice-cream", "windows2"}));
 }
@@ -77,7 +77,7 @@ TEST_F(PackPictures, PackingTheSameFilesTwiceGivesTheSameBytes) {
     ASSERT_EQ(pack(out).status, 0);
     const std::string again = dir / "again.dat";
     ASSERT_EQ(pack(again).status, 0);
-    EXPECT_EQ(pindle::data::readFile(again), pindle::data::readFile(out));
+    EXPECT_EQ(pindle_test::readText(again), pindle_test::readText(out));
 
     int error = 0;
     std::unique_ptr<zip_t, pindle::data::ZipCloser> z(zip_open(out.c_str(), ZIP_RDONLY, &error));

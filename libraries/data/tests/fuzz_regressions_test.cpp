@@ -31,7 +31,7 @@ TEST(FuzzRegressions, EachInputFailsCleanlyInBothLayers) {
     for (const auto& r : regressions) {
         SCOPED_TRACE(r.why);
         const std::string bytes =
-            pindle::data::readFile(std::string(PINDLE_REGRESSIONS) + "/" + r.file);
+            pindle_test::readText(std::string(PINDLE_REGRESSIONS) + "/" + r.file);
         pindle_test::TempDir parent;
         const fs::path folder = parent.path() / "pindle";
         fs::create_directory(folder);
