@@ -681,6 +681,43 @@ TEST_F(Build, AFullDiskLeavesTheOldFilesAndTheNextBuildCompletes) {
 // A build killed at each moment that changes the data folder (before each rename, unlink and
 // flush to the disk) and at seeded moments while it writes: the data files are each whole, the old
 // or the new, and the next build completes with nothing said.
+// A temporary file is a build's to remove only once the process that writes it is gone: a second
+// build running beside this one (Studio's Apply while pindle-pack runs) keeps its files.
+TEST_F(Build, RemovesTemporaryFilesOfEndedBuildsOnlyAndNotThoseOfARunningOne) {
+    ASSERT_EQ(build().status, 0);
+    pindle_test::Process live(pindle_test::ProcessOptions{{"sleep", "600"}});
+    pid_t ended = 0;
+    {
+        pindle_test::Process gone(pindle_test::ProcessOptions{{"true"}});
+        ASSERT_TRUE(gone.wait(10s));
+        ended = gone.pid();
+    }
+    const std::string ours[] = {"sounds.dat", "imgs.dat", "cache/state", "cache/report",
+                                "cache/made"};
+    auto temporary = [&](const std::string& file, pid_t pid) {
+        const fs::path p(data(file));
+        return (p.parent_path() /
+                ("." + p.filename().string() + "." + std::to_string(pid) + ".Ab12Cd"))
+            .string();
+    };
+    for (const std::string& file : ours) {
+        pindle_test::writeText(temporary(file, live.pid()), "half written");
+        pindle_test::writeText(temporary(file, ended), "half written");
+    }
+    // Not a name the build makes, whatever its process: a parent's, or another program's.
+    pindle_test::writeText(data(".notes.txt." + std::to_string(ended) + ".Ab12Cd"), "mine");
+
+    record(sounds("a.wav"), 660);  // a change, so the build runs to its end
+    const RunResult r = build();
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const std::string& file : ours) {
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(fs::exists(temporary(file, live.pid()))) << "a running build's file removed";
+        EXPECT_FALSE(fs::exists(temporary(file, ended))) << "an ended build's file left";
+    }
+    EXPECT_TRUE(fs::exists(data(".notes.txt." + std::to_string(ended) + ".Ab12Cd")));
+}
+
 TEST_F(Build, AKilledBuildLeavesWholeFilesAndTheNextBuildCompletes) {
     record(sounds("a.wav"), 660);
     ASSERT_EQ(build().status, 0);
