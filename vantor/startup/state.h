@@ -17,10 +17,10 @@ using Last = std::pair<std::string, int>;
 
 extern std::unique_ptr<pindle::audio::AudioOutput> o;
 extern Last last;
-extern std::map<std::string, std::string> imgs;   // picture word -> image file bytes
+extern std::map<std::string, std::string> imgs;         // picture word -> image file bytes
 extern std::unique_ptr<pindle::audio::Stream> handle2;  // the stream playing or played last
-extern std::map<std::string, std::string> words;  // letter -> picture word
-extern std::map<int, std::string> other;          // key code -> key name
-extern std::unique_ptr<pindle::data::ZipArchive> zf;  // sounds.dat
+extern std::map<std::string, std::string> words;        // letter -> picture word
+extern std::map<int, std::string> other;                // key code -> key name
+extern std::unique_ptr<pindle::data::ZipArchive> zf;    // sounds.dat
 
 }  // namespace vantor
