@@ -18,6 +18,7 @@
 #include "data/escape.h"
 #include "data/files.h"
 #include "data/layout.h"
+#include "pack/build_steps.h"
 #include "pack/data_file.h"
 #include "pack/own_files.h"
 #include "pack/pack_internal.h"
@@ -37,14 +38,16 @@ constexpr const char* stateVersion = "pindle-pack build 2";
 // Written with the data files, before they take their names.
 constexpr const char* madeRecord = data::layout::madeRecordFile;
 
+// The data files, and how the state names their identities.
+struct DataFile {
+    const char* name;
+    const char* label;
+};
+constexpr DataFile dataFiles[] = {{data::layout::soundsFile, "out sounds"},
+                                  {data::layout::picturesFile, "out pictures"}};
+
 // 2000-01-01: a ZIP entry cannot hold times before 1980.
 constexpr std::time_t ownPictureTime = 946'684'800;
-
-// A folder of the build's own, open, with its path for messages.
-struct Folder {
-    data::Fd fd;
-    std::string path;
-};
 
 Folder ownFolder(const Folder& parent, const char* name) {
     const std::string path = inFolder(parent.path, name);
@@ -158,6 +161,172 @@ double defaultSoundLevel(const std::string& defaults, const std::string& data) {
                         ownFolder(top, data::layout::cacheFolder));
 }
 
+// The data files' identities, as the state records them.
+std::string outputsOf(const Folder& top) {
+    std::string lines;
+    for (const auto& [name, label] : dataFiles) {
+        const auto st = data::entryAt(top.fd.get(), name);
+        lines += std::string(label) + " " + (st ? identity(*st) : "missing") + "\n";
+    }
+    return lines;
+}
+
+Scan scan(const std::string& defaults, const std::string& dataFolder) {
+    Scan s;
+    s.sounds = sourceFiles(inFolder(defaults, data::layout::soundsFolder), {".ogg"});
+    s.pictures = sourceFiles(inFolder(defaults, data::layout::picturesFolder), {".jpg"});
+    data::makeFolder(dataFolder);
+    s.top = {data::openFolder(dataFolder), dataFolder};
+    s.cache = ownFolder(s.top, data::layout::cacheFolder);
+    s.own = inFolder(dataFolder, data::layout::ownFolder);
+    s.defaultSounds = folderState("d sounds", inFolder(defaults, data::layout::soundsFolder));
+    s.inputs = std::string(stateVersion) + "\n" + "defaults " + defaults + "\n" + s.defaultSounds +
+               folderState("d pictures", inFolder(defaults, data::layout::picturesFolder)) +
+               folderState("o sounds", inFolder(s.own, data::layout::soundsFolder)) +
+               folderState("o pictures", inFolder(s.own, data::layout::picturesFolder));
+    s.previous = readOwn(s.cache, data::layout::buildStateFile);
+    const std::string record = readOwn(s.cache, madeRecord);
+
+    // sounds.dat and imgs.dat are ours to replace only when the record says we made them (or,
+    // from a build of a version that kept no record, the state does): one a parent put there is
+    // never overwritten, and a link there is never followed.
+    for (const auto& [name, label] : dataFiles) {
+        const std::string path = inFolder(dataFolder, name);
+        const auto st = data::entryAt(s.top.fd.get(), name);
+        if (!st) continue;
+        if (S_ISLNK(st->st_mode)) throw std::runtime_error(data::linkRefused(path));
+        std::string content;
+        try {
+            content = data::readOwnFileAt(s.top.fd.get(), name, path).value_or("");
+        } catch (const data::ReadError&) {
+            // too large or unreadable: not one the build made
+        }
+        const std::string line = std::string(name) + " " + convert::contentHash(content) + "\n";
+        if (("\n" + record).find("\n" + line) != std::string::npos ||
+            // Size and time to the nanosecond, not the inode: a copy (cp -a) is still the build's.
+            ("\n" + s.previous)
+                    .find("\n" + std::string(label) + " " +
+                          identity(*st).substr(0, identity(*st).rfind(' ') + 1)) !=
+                std::string::npos) {
+            s.owned += line;
+            continue;
+        }
+        throw std::runtime_error(
+            path + " was not made by pindle-pack build, so it may be yours: move it out of " +
+            dataFolder +
+            " (your own sounds belong in own/sounds/, your own pictures in own/pictures/) "
+            "and start again");
+    }
+    return s;
+}
+
+std::optional<std::string> unchanged(const Scan& s) {
+    if (s.previous != s.inputs + outputsOf(s.top)) return std::nullopt;
+    // Escaped again: a report kept by an older pindle-pack may hold names as they were.
+    const std::string report = readOwn(s.cache, data::layout::buildReportFile);
+    if (report.empty()) return std::nullopt;
+    return data::escaped(report, data::Newlines::Keep);
+}
+
+Converted convertOwnFiles(const Scan& s) {
+    double level = 0;
+    bool levelKnown = false;
+    const std::function<double()> ownLevel = [&] {
+        if (!levelKnown) level = defaultLevel(s.sounds, s.defaultSounds, s.cache);
+        levelKnown = true;
+        return level;
+    };
+    Converted c{ownFolder(s.cache, data::layout::convertedFolder), {}};
+    const ConvertCache cache{c.folder.fd.get(), c.folder.path};
+    c.mine = convertOwn(s.own, false, &cache, ownLevel);
+    return c;
+}
+
+Packed packDataFiles(const Scan& s, OwnResult& mine, const std::function<void()>& picturesNext) {
+    Packed p;
+    std::map<std::string, std::string> soundBytes;
+    for (const auto& [name, source] : s.sounds) {
+        if (mine.sounds.contains(name)) continue;
+        soundBytes[name] = data::readFile(source.path, data::limits::entryBytes);
+        ++p.defaultSounds;
+    }
+    for (auto& [name, bytes] : mine.sounds) soundBytes[name] = std::move(bytes);
+    p.sounds = packedSounds(soundBytes, inFolder(s.top.path, data::layout::soundsFile));
+    soundBytes.clear();
+    if (picturesNext) picturesNext();
+
+    std::map<std::string, PictureEntry> pictureEntries;
+    for (const auto& [word, source] : s.pictures) {
+        if (mine.pictures.contains(word)) continue;
+        pictureEntries[word] = {data::readFile(source.path, data::limits::entryBytes),
+                                modificationTime(source.path), false};
+        ++p.defaultPictures;
+    }
+    // An own picture's entry keeps no time of its own: the same files give the same imgs.dat.
+    for (auto& [word, bytes] : mine.pictures)
+        pictureEntries[word] = {std::move(bytes), ownPictureTime, false};
+    p.pictures = packedPictures(pictureEntries, inFolder(s.top.path, data::layout::picturesFile));
+    return p;
+}
+
+void replaceDataFiles(const Scan& s, const Packed& p) {
+    // Both new files are written in full before either takes its name, and the record knows them
+    // before that: a build cut short leaves data files that are each whole and all ours, and the
+    // next build simply builds again.
+    NewDataFile newSounds(s.top, data::layout::soundsFile, p.sounds);
+    NewDataFile newPictures(s.top, data::layout::picturesFile, p.pictures);
+    const std::string made = std::string(data::layout::soundsFile) + " " +
+                             convert::contentHash(p.sounds) + "\n" + data::layout::picturesFile +
+                             " " + convert::contentHash(p.pictures) + "\n";
+    writeRecord(s.cache, s.owned + made);
+    newSounds.file.install(true);
+    newPictures.file.install(true);
+    if (::fsync(s.top.fd.get()) != 0)
+        throw std::runtime_error(data::systemError("cannot write " + s.top.path));
+    writeRecord(s.cache, made);
+}
+
+void tidy(const Scan& s, const Converted& c) {
+    const std::set<std::string> used(c.mine.cacheFilesUsed.begin(), c.mine.cacheFilesUsed.end());
+    removeOurs(c.folder, [&](const std::string& name) {
+        return (isConvertedName(name) && !used.contains(name)) || leftBehind(name, isConvertedName);
+    });
+    removeOurs(s.top, [](const std::string& name) {
+        return leftBehind(name, [](const std::string& base) {
+            return base == data::layout::soundsFile || base == data::layout::picturesFile;
+        });
+    });
+    removeOurs(s.cache, [](const std::string& name) {
+        return leftBehind(name, [](const std::string& base) {
+            return base == data::layout::buildStateFile || base == data::layout::buildReportFile ||
+                   base == madeRecord || base == data::layout::defaultLevelFile;
+        });
+    });
+}
+
+std::string recordBuild(const Scan& s, const Converted& c, const Packed& p) {
+    std::string report;
+    for (const std::string& line : c.mine.lines) report += line + "\n";
+    struct stat st;
+    if (::stat(inFolder(s.top.path, "voices").c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        report +=
+            "voices/: no longer read (the default voices come with Pindle now); put your "
+            "own recordings in own/sounds/\n";
+    report += ownSummary(c.mine);
+    report += "; " + std::to_string(p.defaultSounds) + " sound" +
+              (p.defaultSounds == 1 ? "" : "s") + " and " + std::to_string(p.defaultPictures) +
+              " picture" + (p.defaultPictures == 1 ? "" : "s") + " from the default set\n";
+    const char* reportFile = data::layout::buildReportFile;
+    const char* stateFile = data::layout::buildStateFile;
+    data::replaceFileAt(s.cache.fd.get(), reportFile, inFolder(s.cache.path, reportFile), report,
+                        true);
+    // A file to try again makes a state no later build matches.
+    data::replaceFileAt(s.cache.fd.get(), stateFile, inFolder(s.cache.path, stateFile),
+                        s.inputs + outputsOf(s.top) + (c.mine.tryAgain ? "to try again\n" : ""),
+                        true);
+    return report;
+}
+
 namespace {
 
 std::string build(const std::string& defaults, const std::string& data,
@@ -166,155 +335,15 @@ std::string build(const std::string& defaults, const std::string& data,
         if (progress) progress(fraction, what);
     };
     step(0, "looking for changes");
-    const auto sounds = sourceFiles(inFolder(defaults, data::layout::soundsFolder), {".ogg"});
-    const auto pictures = sourceFiles(inFolder(defaults, data::layout::picturesFolder), {".jpg"});
-    data::makeFolder(data);
-    const Folder top{data::openFolder(data), data};
-    const Folder cache = ownFolder(top, data::layout::cacheFolder);
-    const std::string own = inFolder(data, data::layout::ownFolder);
-
-    const std::string defaultSounds =
-        folderState("d sounds", inFolder(defaults, data::layout::soundsFolder));
-    const std::string inputs =
-        std::string(stateVersion) + "\n" + "defaults " + defaults + "\n" + defaultSounds +
-        folderState("d pictures", inFolder(defaults, data::layout::picturesFolder)) +
-        folderState("o sounds", inFolder(own, data::layout::soundsFolder)) +
-        folderState("o pictures", inFolder(own, data::layout::picturesFolder));
-    const char* outNames[] = {data::layout::soundsFile, data::layout::picturesFile};
-    const char* outLabels[] = {"out sounds", "out pictures"};
-    auto outputs = [&] {
-        std::string lines;
-        for (int i = 0; i < 2; ++i) {
-            const auto st = data::entryAt(top.fd.get(), outNames[i]);
-            lines += std::string(outLabels[i]) + " " + (st ? identity(*st) : "missing") + "\n";
-        }
-        return lines;
-    };
-    const char* stateFile = data::layout::buildStateFile;
-    const char* reportFile = data::layout::buildReportFile;
-    const std::string previous = readOwn(cache, stateFile);
-    const std::string record = readOwn(cache, madeRecord);
-
-    // sounds.dat and imgs.dat are ours to replace only when the record says we made them (or,
-    // from a build of a version that kept no record, the state does): one a parent put there is
-    // never overwritten, and a link there is never followed.
-    std::string owned;
-    for (int i = 0; i < 2; ++i) {
-        const std::string path = inFolder(data, outNames[i]);
-        const auto st = data::entryAt(top.fd.get(), outNames[i]);
-        if (!st) continue;
-        if (S_ISLNK(st->st_mode)) throw std::runtime_error(data::linkRefused(path));
-        std::string content;
-        try {
-            content = data::readOwnFileAt(top.fd.get(), outNames[i], path).value_or("");
-        } catch (const data::ReadError&) {
-            // too large or unreadable: not one the build made
-        }
-        const std::string line =
-            std::string(outNames[i]) + " " + convert::contentHash(content) + "\n";
-        if (("\n" + record).find("\n" + line) != std::string::npos ||
-            // Size and time to the nanosecond, not the inode: a copy (cp -a) is still the build's.
-            ("\n" + previous)
-                    .find("\n" + std::string(outLabels[i]) + " " +
-                          identity(*st).substr(0, identity(*st).rfind(' ') + 1)) !=
-                std::string::npos) {
-            owned += line;
-            continue;
-        }
-        throw std::runtime_error(
-            path + " was not made by pindle-pack build, so it may be yours: move it out of " +
-            data +
-            " (your own sounds belong in own/sounds/, your own pictures in own/pictures/) "
-            "and start again");
-    }
-
-    if (previous == inputs + outputs()) {
-        // Escaped again: a report kept by an older pindle-pack may hold names as they were.
-        const std::string report = readOwn(cache, reportFile);
-        if (!report.empty()) return data::escaped(report, data::Newlines::Keep);
-    }
-
-    double level = 0;
-    bool levelKnown = false;
-    const std::function<double()> ownLevel = [&] {
-        if (!levelKnown) level = defaultLevel(sounds, defaultSounds, cache);
-        levelKnown = true;
-        return level;
-    };
+    const Scan s = scan(defaults, data);
+    if (std::optional<std::string> report = unchanged(s)) return *report;
     step(0.1, "converting your own recordings and pictures");
-    const Folder convertedFolder = ownFolder(cache, data::layout::convertedFolder);
-    const ConvertCache converted{convertedFolder.fd.get(), convertedFolder.path};
-    OwnResult mine = convertOwn(own, false, &converted, ownLevel);
-
-    std::map<std::string, std::string> soundBytes;
-    size_t defaultSoundsUsed = 0;
-    for (const auto& [name, source] : sounds) {
-        if (mine.sounds.contains(name)) continue;
-        soundBytes[name] = data::readFile(source.path, data::limits::entryBytes);
-        ++defaultSoundsUsed;
-    }
-    for (auto& [name, bytes] : mine.sounds) soundBytes[name] = std::move(bytes);
-    std::map<std::string, PictureEntry> pictureEntries;
-    size_t defaultPicturesUsed = 0;
-    for (const auto& [word, source] : pictures) {
-        if (mine.pictures.contains(word)) continue;
-        pictureEntries[word] = {data::readFile(source.path, data::limits::entryBytes),
-                                modificationTime(source.path), false};
-        ++defaultPicturesUsed;
-    }
-    // An own picture's entry keeps no time of its own: the same files give the same imgs.dat.
-    for (auto& [word, bytes] : mine.pictures)
-        pictureEntries[word] = {std::move(bytes), ownPictureTime, false};
-
-    // Both new files are written in full before either takes its name, and the record knows them
-    // before that: a build cut short leaves data files that are each whole and all ours, and the
-    // next build simply builds again.
+    Converted c = convertOwnFiles(s);
     step(0.5, "packing the sounds");
-    const std::string soundsBytes = packedSounds(soundBytes, inFolder(data, outNames[0]));
-    NewDataFile newSounds(top, outNames[0], soundsBytes);
-    step(0.8, "packing the pictures");
-    const std::string picturesBytes = packedPictures(pictureEntries, inFolder(data, outNames[1]));
-    NewDataFile newPictures(top, outNames[1], picturesBytes);
-    const std::string made = std::string(outNames[0]) + " " + convert::contentHash(soundsBytes) +
-                             "\n" + outNames[1] + " " + convert::contentHash(picturesBytes) + "\n";
-    writeRecord(cache, owned + made);
-    newSounds.file.install(true);
-    newPictures.file.install(true);
-    if (::fsync(top.fd.get()) != 0)
-        throw std::runtime_error(data::systemError("cannot write " + data));
-    writeRecord(cache, made);
-
-    const std::set<std::string> used(mine.cacheFilesUsed.begin(), mine.cacheFilesUsed.end());
-    removeOurs(convertedFolder, [&](const std::string& name) {
-        return (isConvertedName(name) && !used.contains(name)) || leftBehind(name, isConvertedName);
-    });
-    removeOurs(top, [](const std::string& name) {
-        return leftBehind(name, [](const std::string& base) {
-            return base == data::layout::soundsFile || base == data::layout::picturesFile;
-        });
-    });
-    removeOurs(cache, [](const std::string& name) {
-        return leftBehind(name, [](const std::string& base) {
-            return base == data::layout::buildStateFile || base == data::layout::buildReportFile ||
-                   base == madeRecord || base == data::layout::defaultLevelFile;
-        });
-    });
-
-    std::string report;
-    for (const std::string& line : mine.lines) report += line + "\n";
-    struct stat st;
-    if (::stat(inFolder(data, "voices").c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        report +=
-            "voices/: no longer read (the default voices come with Pindle now); put your "
-            "own recordings in own/sounds/\n";
-    report += ownSummary(mine);
-    report += "; " + std::to_string(defaultSoundsUsed) + " sound" +
-              (defaultSoundsUsed == 1 ? "" : "s") + " and " + std::to_string(defaultPicturesUsed) +
-              " picture" + (defaultPicturesUsed == 1 ? "" : "s") + " from the default set\n";
-    data::replaceFileAt(cache.fd.get(), reportFile, inFolder(cache.path, reportFile), report, true);
-    // A file to try again makes a state no later build matches.
-    data::replaceFileAt(cache.fd.get(), stateFile, inFolder(cache.path, stateFile),
-                        inputs + outputs() + (mine.tryAgain ? "to try again\n" : ""), true);
+    const Packed p = packDataFiles(s, c.mine, [&] { step(0.8, "packing the pictures"); });
+    replaceDataFiles(s, p);
+    tidy(s, c);
+    const std::string report = recordBuild(s, c, p);
     step(1, "done");
     return report;
 }
