@@ -102,9 +102,8 @@ bool hasLine(const std::string& text, const std::string& line) {
 
 // A default set of every name Pindle asks for (one 440 Hz tone, one grey picture) and a data
 // folder whose own/ a parent has filled.
-class Build : public ::testing::Test {
-  protected:
-    void SetUp() override {
+struct BuildFolders {
+    void makeDefaults() {
         for (const char* folder : {"defaults", "defaults/sounds", "defaults/pictures", "data",
                                    "data/own", "data/own/sounds", "data/own/pictures", "make"})
             ASSERT_EQ(::mkdir((dir / folder).c_str(), 0755), 0);
@@ -158,24 +157,51 @@ class Build : public ::testing::Test {
     TempDir dir;
 };
 
-TEST_F(Build, LaysAParentsFilesOverTheDefaultsAndSaysWhatItDidWithEach) {
-    record(sounds("a.wav"), 660);
-    record(dir / "make/b.wav", 550);
-    runChecked({"sox", dir / "make/b.wav", sounds("b.mp3")});
-    record(sounds("A.ogg"), 770);
-    record(sounds("ice cream.ogg"), 770);
-    runChecked(
-        {"sox", "-n", "-r", "44100", "-c", "1", "-b", "16", sounds("c.wav"), "trim", "0", "1"});
-    runChecked({"convert", "-size", "300x200", "xc:red", "-fill", "none", "-stroke", "blue",
-                "-draw", "circle 150,100 150,10", "-alpha", "set", "-channel", "A", "-evaluate",
-                "set", "80%", pictures("apple.webp")});
-    runChecked({"convert", "-size", "6000x4000", "gradient:green-yellow", "-quality", "95",
-                pictures("cow.jpg")});
-    const auto own = snapshot(dir / "data/own");
+class Build : public ::testing::Test, protected BuildFolders {
+  protected:
+    void SetUp() override { makeDefaults(); }
+};
 
-    const RunResult r = build();
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+// One build of a parent's own folder (recordings in four formats, a silent one, two names with
+// mistakes, a transparent WebP, a camera photo), made once and looked at case by case.
+class ParentsFiles : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        f = std::make_unique<BuildFolders>();
+        f->makeDefaults();
+        const TempDir& dir = f->dir;
+        f->record(f->sounds("a.wav"), 660);
+        f->record(dir / "make/b.wav", 550);
+        runChecked({"sox", dir / "make/b.wav", f->sounds("b.mp3")});
+        f->record(f->sounds("A.ogg"), 770);
+        f->record(f->sounds("ice cream.ogg"), 770);
+        runChecked({"sox", "-n", "-r", "44100", "-c", "1", "-b", "16", f->sounds("c.wav"), "trim",
+                    "0", "1"});
+        runChecked({"convert", "-size", "300x200", "xc:red", "-fill", "none", "-stroke", "blue",
+                    "-draw", "circle 150,100 150,10", "-alpha", "set", "-channel", "A", "-evaluate",
+                    "set", "80%", f->pictures("apple.webp")});
+        runChecked({"convert", "-size", "6000x4000", "gradient:green-yellow", "-quality", "95",
+                    f->pictures("cow.jpg")});
+        own = std::make_unique<std::map<std::string, std::string>>(snapshot(dir / "data/own"));
+        built = std::make_unique<RunResult>(f->build());
+    }
+    static void TearDownTestSuite() {
+        built.reset();
+        own.reset();
+        f.reset();
+    }
+    void SetUp() override { ASSERT_EQ(built->status, 0) << built->err; }
+
+    static std::unique_ptr<BuildFolders> f;
+    static std::unique_ptr<std::map<std::string, std::string>> own;  // own/ before the build
+    static std::unique_ptr<RunResult> built;
+};
+std::unique_ptr<BuildFolders> ParentsFiles::f;
+std::unique_ptr<std::map<std::string, std::string>> ParentsFiles::own;
+std::unique_ptr<RunResult> ParentsFiles::built;
+
+TEST_F(ParentsFiles, TheBuildSaysWhatEachBecameAndWritesNothingInOwn) {
+    EXPECT_EQ(built->err, "");
     // What each file became, and every mistake with its fix.
     for (const char* line :
          {"a.wav: the letter a", "b.mp3: the letter b",
@@ -185,15 +211,18 @@ TEST_F(Build, LaysAParentsFilesOverTheDefaultsAndSaysWhatItDidWithEach) {
           "cow.jpg: the picture for c (cow)",
           "2 own sounds and 2 own pictures (3 files ignored, see above); 101 "
           "sounds and 24 pictures from the default set"})
-        EXPECT_TRUE(hasLine(r.out, line)) << "no line \"" << line << "\" in\n" << r.out;
-    EXPECT_EQ(snapshot(dir / "data/own"), own) << "the build wrote into own/";
+        EXPECT_TRUE(hasLine(built->out, line)) << "no line \"" << line << "\" in\n" << built->out;
+    EXPECT_EQ(snapshot(f->dir / "data/own"), *own) << "the build wrote into own/";
+}
 
-    // A and B: the parent's recordings, without the silence, as loud as the defaults.
+// A and B: the parent's recordings, without the silence, as loud as the defaults.
+TEST_F(ParentsFiles, RecordingsLoseTheirSilenceAndAreAsLoudAsTheDefaults) {
+    const TempDir& dir = f->dir;
     const std::string defaultTone = pindle_test::readText(dir / "defaults/sounds/a.ogg");
     const double defaultLevel = loudness(samples(dir, dir / "defaults/sounds/a.ogg"));
     for (const char* name : {"a", "b"}) {
         SCOPED_TRACE(name);
-        const std::string ogg = soundOf(data("sounds.dat"), name);
+        const std::string ogg = soundOf(f->data("sounds.dat"), name);
         EXPECT_NE(ogg, defaultTone);
         pindle_test::writeText(dir / "make/out.ogg", ogg);
         EXPECT_EQ(runChecked({"soxi", "-t", dir / "make/out.ogg"}), "vorbis\n");
@@ -206,15 +235,24 @@ TEST_F(Build, LaysAParentsFilesOverTheDefaultsAndSaysWhatItDidWithEach) {
         for (float x : s) peak = std::max(peak, std::fabs(x));
         EXPECT_LT(peak, 1.0f);
     }
-    // C: the default, as it was.
-    EXPECT_EQ(soundOf(data("sounds.dat"), "c"), defaultTone);
-    EXPECT_EQ(pindle::data::ZipArchive::openFile(data("sounds.dat")).entryNames().size(),
-              pindle::data::soundNames().size());
+}
 
-    // The pictures: the parent's, at the size and in the form Pindle shows fastest.
-    const auto shown = picturesOf(data("imgs.dat"));
+// C (silent) and every name no own file answers: the default, as it was.
+TEST_F(ParentsFiles, WhatNoOwnFileAnswersKeepsTheDefault) {
+    EXPECT_EQ(soundOf(f->data("sounds.dat"), "c"),
+              pindle_test::readText(f->dir / "defaults/sounds/a.ogg"));
+    EXPECT_EQ(pindle::data::ZipArchive::openFile(f->data("sounds.dat")).entryNames().size(),
+              pindle::data::soundNames().size());
+    const auto shown = picturesOf(f->data("imgs.dat"));
     EXPECT_EQ(shown.size(), 26u);
-    EXPECT_EQ(shown.at("dog"), pindle_test::readText(dir / "defaults/pictures/dog.jpg"));
+    EXPECT_EQ(shown.at("dog"), pindle_test::readText(f->dir / "defaults/pictures/dog.jpg"));
+}
+
+// The pictures: the parent's, at the size and in the form Pindle shows fastest, the transparent
+// parts of the WebP on white.
+TEST_F(ParentsFiles, PicturesComeAtTheSizePindleShowsOnWhite) {
+    const TempDir& dir = f->dir;
+    const auto shown = picturesOf(f->data("imgs.dat"));
     for (const auto& [word, size] :
          std::map<std::string, std::pair<int, int>>{{"apple", {960, 640}}, {"cow", {960, 640}}}) {
         SCOPED_TRACE(word);
@@ -226,26 +264,28 @@ TEST_F(Build, LaysAParentsFilesOverTheDefaultsAndSaysWhatItDidWithEach) {
         // No larger than a default picture of the same size would be: the 6000x4000 photo is gone.
         EXPECT_LT(shown.at(word).size(), 300'000u);
     }
-    // The transparent parts of the WebP are on white.
     pindle_test::writeText(dir / "make/shown.jpg", shown.at("apple"));
     const std::string corner =
         runChecked({"convert", dir / "make/shown.jpg", "-crop", "1x1+480+320", "-format",
                     "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]", "info:"});
     EXPECT_EQ(corner.substr(0, 2), "25") << corner;  // red at 80 % over white: light red
+}
 
-    // `check` on the own folder, before or after, says the same about each file.
+// `check` on the own folder, before or after, says the same about each file; and on a folder of
+// recordings and pictures that is not anywhere yet, it reads each by its extension.
+TEST_F(ParentsFiles, CheckSaysTheSameAndReadsALooseFolderByExtension) {
+    const TempDir& dir = f->dir;
     const RunResult checked = pindlePack({"check", dir / "data/own"});
     EXPECT_EQ(checked.status, 1);
     for (const char* line : {"A.ogg: names are lower case; rename it a.ogg",
                              "ice cream.ogg: did you mean ice-cream? Rename it ice-cream.ogg",
                              "a.wav: the letter a", "c.wav: ignored, it is silent"})
         EXPECT_TRUE(hasLine(checked.out, line)) << line << " in\n" << checked.out;
-    EXPECT_EQ(snapshot(dir / "data/own"), own);
+    EXPECT_EQ(snapshot(dir / "data/own"), *own);
 
-    // And on a folder of recordings and pictures that is not anywhere yet, each by its extension.
     ASSERT_EQ(::mkdir((dir / "loose").c_str(), 0755), 0);
-    ASSERT_EQ(::rename(sounds("a.wav").c_str(), (dir / "loose/a.wav").c_str()), 0);
-    ASSERT_EQ(::rename(pictures("apple.webp").c_str(), (dir / "loose/Apple.webp").c_str()), 0);
+    runChecked({"cp", f->sounds("a.wav"), dir / "loose/a.wav"});
+    runChecked({"cp", f->pictures("apple.webp"), dir / "loose/Apple.webp"});
     const RunResult loose = pindlePack({"check", dir / "loose"});
     EXPECT_EQ(loose.status, 1);
     EXPECT_EQ(loose.out,
