@@ -293,7 +293,8 @@ void tidy(const Scan& s, const Converted& c) {
     });
     removeOurs(s.top, [](const std::string& name) {
         return leftBehind(name, [](const std::string& base) {
-            return base == data::layout::soundsFile || base == data::layout::picturesFile;
+            return std::any_of(std::begin(dataFiles), std::end(dataFiles),
+                               [&](const DataFile& f) { return base == f.name; });
         });
     });
     removeOurs(s.cache, [](const std::string& name) {
