@@ -202,12 +202,11 @@ Scan scan(const std::string& defaults, const std::string& dataFolder) {
             // too large or unreadable: not one the build made
         }
         const std::string line = std::string(name) + " " + convert::contentHash(content) + "\n";
+        // Size and time to the nanosecond, not the inode: a copy (cp -a) is still the build's.
+        const std::string id = identity(*st);
+        const std::string stated = std::string(label) + " " + id.substr(0, id.rfind(' ') + 1);
         if (("\n" + record).find("\n" + line) != std::string::npos ||
-            // Size and time to the nanosecond, not the inode: a copy (cp -a) is still the build's.
-            ("\n" + s.previous)
-                    .find("\n" + std::string(label) + " " +
-                          identity(*st).substr(0, identity(*st).rfind(' ') + 1)) !=
-                std::string::npos) {
+            ("\n" + s.previous).find("\n" + stated) != std::string::npos) {
             s.owned += line;
             continue;
         }
