@@ -6,6 +6,8 @@
 #include <SDL_mixer.h>
 #include <wx/wx.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -14,6 +16,18 @@
 #include "audio/audio.h"
 
 namespace {
+
+// Mixed buffers that came more than twice a buffer's length after the one before: the thread that
+// fills the stream was late. Beside the gaps in the recording, it tells whether a gap was ours or
+// the server's. Said when Escape ends the program.
+std::atomic<int> late{0};
+std::atomic<long long> lastMix{0};
+long long bufferNs = 0;
+void noteMix(int, void*, int, void*) {
+    const long long now = std::chrono::steady_clock::now().time_since_epoch().count();
+    const long long before = lastMix.exchange(now);
+    if (before && now - before > 2 * bufferNs) ++late;
+}
 
 struct MusicFree {
     void operator()(Mix_Music* m) const { Mix_FreeMusic(m); }
@@ -68,6 +82,8 @@ class FloorApp : public wxApp {
         const bool own = std::string(SDL_GetCurrentAudioDriver()) == "pipewire";
         std::cerr << "floor_app: " << SDL_GetCurrentAudioDriver() << ", " << frequency << " Hz, "
                   << (own ? chunk : usual) << " frames\n";
+        bufferNs = (own ? chunk : usual) * 1'000'000'000LL / frequency;
+        Mix_RegisterEffect(MIX_CHANNEL_POST, noteMix, nullptr, nullptr);
         music_.reset(Mix_LoadMUS(argv[1].c_str()));
         if (!music_) {
             std::cerr << "floor_app: cannot load " << argv[1] << ": " << Mix_GetError() << '\n';
@@ -77,6 +93,7 @@ class FloorApp : public wxApp {
         return true;
     }
     int OnExit() override {
+        std::cerr << "floor_app: " << late << " late buffers\n";
         music_.reset();
         audio_.reset();
         return 0;
