@@ -1,6 +1,9 @@
-// The floor of key-to-sound latency: the least a wxWidgets + SDL2_mixer program can do. One window;
-// any key but Escape plays a sound that was loaded before the first key, the way Pindle plays its
-// sounds (a music stream), on a device opened the way Pindle opens it.
+// The floor of key-to-sound latency: the least a wxWidgets program can do through our audio layer.
+// One window; any key but Escape plays a sound that was read before the first key, as a stream of
+// the audio layer, the way Pindle plays its sounds, on a device opened on Pindle's road (PipeWire's
+// own driver, PulseAudio through our own connection, else SDL's usual driver) with Pindle's buffer
+// sizes, or with CHUNK_FRAMES for SDL's mixer on every road it takes. SDL_AUDIODRIVER keeps it on
+// SDL's road, as it does Pindle.
 // Usage: floor_app SOUND.ogg [CHUNK_FRAMES]
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -14,6 +17,8 @@
 #include <string>
 
 #include "audio/audio.h"
+#include "data/files.h"
+#include "data/limits.h"
 
 namespace {
 
@@ -29,14 +34,10 @@ void noteMix(int, void*, int, void*) {
     if (before && now - before > 2 * bufferNs) ++late;
 }
 
-struct MusicFree {
-    void operator()(Mix_Music* m) const { Mix_FreeMusic(m); }
-};
-
 class FloorFrame : public wxFrame {
   public:
-    explicit FloorFrame(Mix_Music* music)
-        : wxFrame(nullptr, wxID_ANY, "Latency floor"), music_(music) {
+    explicit FloorFrame(pindle::audio::Stream& sound)
+        : wxFrame(nullptr, wxID_ANY, "Latency floor"), sound_(sound) {
         auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
         panel->Bind(wxEVT_KEY_DOWN, &FloorFrame::onKey, this);
         panel->SetFocus();
@@ -50,9 +51,10 @@ class FloorFrame : public wxFrame {
             Destroy();
             return;
         }
-        Mix_PlayMusic(music_, 1);
+        sound_.stop();
+        sound_.start();
     }
-    Mix_Music* music_;
+    pindle::audio::Stream& sound_;
 };
 
 class FloorApp : public wxApp {
@@ -69,7 +71,7 @@ class FloorApp : public wxApp {
         try {
             // Pindle's road to the sound server.
             audio_ = std::make_unique<pindle::audio::AudioOutput>(
-                chunk, pindle::audio::AudioOutput::Road::pipewireFirst, usual);
+                chunk, pindle::audio::AudioOutput::Road::serverProtocol, usual);
             if (!audio_->note().empty()) std::cerr << "floor_app: " << audio_->note() << '\n';
         } catch (const std::exception& e) {
             std::cerr << "floor_app: " << e.what() << '\n';
@@ -77,31 +79,37 @@ class FloorApp : public wxApp {
         }
         int frequency = 0, channels = 0;
         Uint16 format = 0;
-        Mix_QuerySpec(&frequency, &format, &channels);
-        // Which road the device took, for the benchmark's log.
-        const bool own = std::string(SDL_GetCurrentAudioDriver()) == "pipewire";
-        std::cerr << "floor_app: " << SDL_GetCurrentAudioDriver() << ", " << frequency << " Hz, "
-                  << (own ? chunk : usual) << " frames\n";
-        bufferNs = (own ? chunk : usual) * 1'000'000'000LL / frequency;
-        Mix_RegisterEffect(MIX_CHANNEL_POST, noteMix, nullptr, nullptr);
-        music_.reset(Mix_LoadMUS(argv[1].c_str()));
-        if (!music_) {
-            std::cerr << "floor_app: cannot load " << argv[1] << ": " << Mix_GetError() << '\n';
+        if (Mix_QuerySpec(&frequency, &format, &channels) == 0) {
+            std::cerr << "floor_app: pulseaudio, a stream of our own for each sound\n";
+        } else {
+            // Which road the device took, for the benchmark's log.
+            const bool own = std::string(SDL_GetCurrentAudioDriver()) == "pipewire";
+            std::cerr << "floor_app: " << SDL_GetCurrentAudioDriver() << ", " << frequency
+                      << " Hz, " << (own ? chunk : usual) << " frames\n";
+            bufferNs = (own ? chunk : usual) * 1'000'000'000LL / frequency;
+            Mix_RegisterEffect(MIX_CHANNEL_POST, noteMix, nullptr, nullptr);
+        }
+        try {
+            sound_ = std::make_unique<pindle::audio::Stream>(
+                argv[1].ToStdString(),
+                pindle::data::readFile(argv[1].ToStdString(), pindle::data::limits::entryBytes));
+        } catch (const std::exception& e) {
+            std::cerr << "floor_app: " << e.what() << '\n';
             return false;
         }
-        new FloorFrame(music_.get());
+        new FloorFrame(*sound_);
         return true;
     }
     int OnExit() override {
-        std::cerr << "floor_app: " << late << " late buffers\n";
-        music_.reset();
+        if (bufferNs) std::cerr << "floor_app: " << late << " late buffers\n";
+        sound_.reset();
         audio_.reset();
         return 0;
     }
 
   private:
     std::unique_ptr<pindle::audio::AudioOutput> audio_;
-    std::unique_ptr<Mix_Music, MusicFree> music_;
+    std::unique_ptr<pindle::audio::Stream> sound_;
 };
 
 }  // namespace

@@ -14,7 +14,10 @@
 #include <string_view>
 #include <tuple>
 
+#include "audio/pulse_road.h"
 #include "audio/quiet_stderr.h"
+#include "data/files.h"
+#include "data/limits.h"
 
 namespace pindle::audio {
 
@@ -31,6 +34,11 @@ std::string playError() {
 
 // The mixer plays one music at a time and cannot say which; we remember the one we started.
 Mix_Music* started = nullptr;
+// The connection streams are made on while the device is on PulseAudio's road.
+std::weak_ptr<PulseConnection> pulseRoad;
+
+// How long a PulseAudio server may take to answer at all: a stopped one never does.
+constexpr std::chrono::milliseconds pulseWait{1000};
 
 // The rate PipeWire's graph runs at unless configured otherwise.
 constexpr int pipewireRate = 48000;
@@ -130,14 +138,27 @@ bool openOnPipeWire(int frames, std::string& failure) {
 }
 
 // The device on `road`: empty once it is open, else the reason; `failure` says why PipeWire's
-// own driver did not open, when it was there.
-std::string openOutput(int frames, AudioOutput::Road road, int usualFrames, std::string& failure) {
+// own driver did not open, when it was there. On PulseAudio's road `pulse` is the connection.
+std::string openOutput(int frames, AudioOutput::Road road, int usualFrames, std::string& failure,
+                       std::shared_ptr<PulseConnection>& pulse) {
     QuietStderr quiet;
     // SDL would turn SIGINT and SIGTERM into events that nobody reads here, and Pindle would no
     // longer stop on Ctrl+C or kill.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (road == AudioOutput::Road::pipewireFirst && openOnPipeWire(frames, failure)) return "";
-    const std::set<long> before = threads();
+    if (road == AudioOutput::Road::serverProtocol && openOnPipeWire(frames, failure)) return "";
+    std::set<long> before = threads();
+    if (road == AudioOutput::Road::serverProtocol && !std::getenv("SDL_AUDIODRIVER")) {
+        try {
+            pulse = std::make_shared<PulseConnection>(pulseWait);
+            // The server's own threads are real-time on a desktop; ours, which writes each sound
+            // to it, keeps up in the same way.
+            raiseNewThreads(before);
+            return "";
+        } catch (const std::exception&) {
+            // No PulseAudio server here: SDL finds what there is.
+            before = threads();
+        }
+    }
     std::string reason = openDevice(usualFrames > 0 ? usualFrames : frames);
     // A desktop's PulseAudio mixes in real time; SDL's thread that fills its stream must keep up
     // in the same way, or a busy machine starves the stream.
@@ -162,16 +183,18 @@ std::tuple<dev_t, ino_t, time_t, long> serverSocket() {
 AudioOutput::AudioOutput(int frames, Road road, int usualFrames)
     : frames_(frames), road_(road), usualFrames_(usualFrames) {
     std::string failure;
-    const std::string reason = openOutput(frames, road, usualFrames, failure);
+    const std::string reason = openOutput(frames, road, usualFrames, failure, pulse_);
     if (!reason.empty()) throw std::runtime_error("cannot open the audio output: " + reason);
+    pulseRoad = pulse_;
     socket_ = serverSocket();
     if (!failure.empty())
-        note_ = "PipeWire's own audio driver did not open (" + failure +
-                "); playing through SDL's usual driver instead";
+        note_ = "PipeWire's own audio driver did not open (" + failure + "); playing through " +
+                (pulse_ ? "PulseAudio" : "SDL's usual driver") + " instead";
 }
 
-// Nothing is closed: closing waits for the sound server, for good when it is stopped or hung, and
-// the end of the process releases the device anyway.
+// Nothing of SDL's is closed: closing waits for the sound server, for good when it is stopped or
+// hung, and the end of the process releases the device anyway. Our own connection to PulseAudio
+// closes without waiting, once no stream uses it.
 AudioOutput::~AudioOutput() = default;
 
 namespace {
@@ -210,21 +233,25 @@ void openStandIn(int frames) {
 
 std::string AudioOutput::reopenIfLost() {
     const bool open = Mix_QuerySpec(nullptr, nullptr, nullptr) != 0;
-    if (!standIn_ && open && !outputRemoved() && serverSocket() == socket_) return "";
+    if (pulse_ ? !pulse_->lost()
+               : !standIn_ && open && !outputRemoved() && serverSocket() == socket_)
+        return "";
     // A try that finds no server costs 50 to 100 ms (SDL probes each driver): a child mashing keys
     // while the server is away pays it once a second, not at every key.
     const auto now = std::chrono::steady_clock::now();
     if (standIn_ && open && now - tried_ < std::chrono::seconds(1)) return "";
     tried_ = now;
     const bool news = !standIn_;
+    pulse_.reset();
     if (open) closeLostDevice();
     std::string failure;
     const int usualFrames = usualFrames_ > 0 ? usualFrames_ : frames_;
-    standIn_ = !openOutput(frames_, road_, usualFrames_, failure).empty();
+    standIn_ = !openOutput(frames_, road_, usualFrames_, failure, pulse_).empty();
     if (standIn_) {
         QuietStderr quiet;
         openStandIn(usualFrames);
     }
+    pulseRoad = pulse_;
     socket_ = serverSocket();
     if (!news) return "";
     return standIn_ ? "the sound output was lost (the sound server stopped or restarted); sounds "
@@ -233,11 +260,36 @@ std::string AudioOutput::reopenIfLost() {
                       "open again";
 }
 
-Stream::Stream(const std::string& path) : music_(Mix_LoadMUS(path.c_str())), path_(path) {
+namespace {
+
+// A stream of `bytes` on PulseAudio's road, when the device is on it.
+std::unique_ptr<PulseSound> onPulseAudio(const std::string& path, const std::string& bytes) {
+    const std::shared_ptr<PulseConnection> road = pulseRoad.lock();
+    if (!road) return nullptr;
+    try {
+        return std::make_unique<PulseSound>(road, bytes);
+    } catch (const std::exception& e) {
+        throw std::runtime_error("cannot play " + path + ": " + e.what());
+    }
+}
+
+}  // namespace
+
+Stream::Stream(const std::string& path) : path_(path) {
+    if (!pulseRoad.expired()) {
+        try {
+            bytes_ = data::readFile(path, data::limits::entryBytes);
+        } catch (const std::exception& e) {
+            throw std::runtime_error("cannot play " + path + ": " + e.what());
+        }
+        if ((pulse_ = onPulseAudio(path, bytes_))) return;
+    }
+    music_.reset(Mix_LoadMUS(path.c_str()));
     if (!music_) throw std::runtime_error("cannot play " + path + ": " + playError());
 }
 
 Stream::Stream(const std::string& path, std::string bytes) : bytes_(std::move(bytes)), path_(path) {
+    if ((pulse_ = onPulseAudio(path, bytes_))) return;
     // The mixer frees the reader with the music; the bytes stay until then.
     music_.reset(
         Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size())), 1));
@@ -249,6 +301,14 @@ void Stream::setVolume(double v) {
 }
 
 void Stream::start() {
+    if (pulse_) {
+        try {
+            pulse_->start(double(volume_) / MIX_MAX_VOLUME);
+        } catch (const std::exception& e) {
+            throw std::runtime_error("cannot play " + path_ + ": " + e.what());
+        }
+        return;
+    }
     // The mixer has one music volume; it is set for each start, so it belongs to this stream.
     Mix_VolumeMusic(volume_);
     if (Mix_PlayMusic(music_.get(), 1) != 0)
@@ -257,13 +317,19 @@ void Stream::start() {
 }
 
 void Stream::stop() {
-    if (playing()) Mix_HaltMusic();
+    if (pulse_)
+        pulse_->stop();
+    else if (playing())
+        Mix_HaltMusic();
 }
 
-bool Stream::playing() const { return started == music_.get() && Mix_PlayingMusic(); }
+bool Stream::playing() const {
+    if (pulse_) return pulse_->playing();
+    return started == music_.get() && Mix_PlayingMusic();
+}
 
 Stream::~Stream() {
-    if (started == music_.get()) started = nullptr;
+    if (music_ && started == music_.get()) started = nullptr;
 }
 
 }  // namespace pindle::audio

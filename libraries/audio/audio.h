@@ -13,24 +13,31 @@ namespace pindle::audio {
 
 // The default output device, open from the object's start to the end of the process: nothing
 // closes it, as closing waits for the sound server, for good when the server is stopped.
+class PulseConnection;
+class PulseSound;
+
 class AudioOutput {
   public:
     // 256 sample frames is about 6 ms at 44.1 kHz: the mixer's buffer is the largest part of the
     // delay between a key and its sound, and a toddler hears anything much longer as lag.
     static constexpr int chunkFrames = 256;
-    // On SDL's usual driver (PulseAudio, ALSA) the stream is held to one chunk: with both cores
-    // busy (stress-ng --cpu 2) 256 and 512 frames broke up within a minute, 1024 did not
-    // (bench/RESULTS.md).
+    // On SDL's usual driver (ALSA, or PulseAudio when SDL_AUDIODRIVER chose it) the stream is held
+    // to one chunk: with both cores busy (stress-ng --cpu 2) 256 and 512 frames broke up within a
+    // minute on PulseAudio, 1024 did not (bench/RESULTS.md).
     static constexpr int usualChunkFrames = 1024;
 
     // How the device reaches the desktop's sound server.
     enum class Road {
         sdlChoice,  // the driver SDL picks (on PipeWire, its PulseAudio client via pipewire-pulse)
-        // Where PipeWire plays the desktop's sound and nobody chose a driver (SDL_AUDIODRIVER):
-        // SDL's own PipeWire client at the sink's rate, which asks the graph for a quantum of one
-        // chunk, where pipewire-pulse holds a stream to a larger buffer of its own. Anywhere else,
-        // or when that driver cannot open (then note() says why), SDL's choice.
-        pipewireFirst,
+        // Where nobody chose a driver (SDL_AUDIODRIVER), the server's own protocol. Where PipeWire
+        // plays the desktop's sound, SDL's own PipeWire client at the sink's rate, which asks the
+        // graph for a quantum of one chunk, where pipewire-pulse holds a stream to a larger
+        // buffer of its own. Else a PulseAudio server, through a connection of our own on which
+        // each sound is a stream that the server holds ahead of what it plays (SDL's PulseAudio
+        // driver keeps the server one buffer ahead, and a busy server ran dry below 1024 frames).
+        // Anywhere else, or when neither opens (then note() says why PipeWire's did not), SDL's
+        // choice.
+        serverProtocol,
     };
 
     // throws "cannot open the audio output: <reason>"; another size is for measuring only
@@ -61,6 +68,9 @@ class AudioOutput {
     // PipeWire's socket as it was when the device opened (device, inode, time of its last
     // change: a new socket may take the old one's inode), on SDL's PipeWire driver only
     std::tuple<dev_t, ino_t, time_t, long> socket_{};
+    // On PulseAudio's road: the connection. Streams share it, so one made before a reopening
+    // still ends on the connection it started on.
+    std::shared_ptr<PulseConnection> pulse_;
 };
 
 struct MusicFree {
@@ -86,8 +96,10 @@ class Stream {
     bool playing() const;
 
   private:
-    std::string bytes_;  // what music_ reads, when it plays from memory: released after it
+    std::string
+        bytes_;  // what music_ or pulse_ reads, when it plays from memory: released after it
     std::unique_ptr<Mix_Music, MusicFree> music_;
+    std::unique_ptr<PulseSound> pulse_;  // on PulseAudio's road, in place of music_
     std::string path_;
     int volume_ = MIX_MAX_VOLUME;
 };

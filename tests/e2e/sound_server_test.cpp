@@ -2,7 +2,8 @@
 // audio driver chosen: on PipeWire it plays through PipeWire's own protocol, on PulseAudio through
 // PulseAudio's, and a PipeWire socket that nobody answers (left behind by a PipeWire that is gone)
 // costs one line on stderr, never the sound. A server that restarts gets Pindle's sound back at
-// the next keys; one that hangs never holds up its end.
+// the next keys; one that hangs never holds up its end. On PulseAudio the stream is held well
+// ahead of what it plays.
 #include <sched.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -10,7 +11,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "e2e/pindle_app.h"
 #include "support/keys.h"
@@ -118,6 +121,20 @@ class SoundServerTest : public E2eTest, public ::testing::WithParamInterface<Roa
         return count;
     }
 
+    // The "Buffer Latency" of Pindle's sink input in `pactl list sink-inputs`.
+    static std::optional<long> bufferUsec(const std::string& inputs) {
+        for (size_t at = inputs.find("Sink Input #"); at != std::string::npos;) {
+            const size_t next = inputs.find("Sink Input #", at + 1);
+            const std::string input = inputs.substr(at, next - at);
+            const size_t latency = input.find("Buffer Latency: ");
+            if (input.find("application.process.binary = \"Pindle\"") != std::string::npos &&
+                latency != std::string::npos)
+                return std::atol(input.c_str() + latency + 16);
+            at = next;
+        }
+        return std::nullopt;
+    }
+
     TempDir runtime_{"pindle-runtime"};
     std::unique_ptr<Process> server_;
 };
@@ -141,7 +158,7 @@ TEST_P(SoundServerTest, PlaysThroughTheServer) {
     PindleApp app(work.path(), env);
     ASSERT_NE(app.waitForWindow(), 0u);
 
-    // SDL keeps its stream to the server open from the start.
+    // Pindle keeps a stream on the server from the start (on PipeWire SDL does).
     std::string seen;
     EXPECT_TRUE(waitUntil([&] { return pindleOnServer(seen); }, 10s))
         << "no stream of Pindle's on the server (on PipeWire, its clients came through: " << seen
@@ -151,6 +168,14 @@ TEST_P(SoundServerTest, PlaysThroughTheServer) {
     if (run(ProcessOptions{{"chrt", "-r", "1", "true"}}).status == 0) {
         EXPECT_GE(threadsIn(app.process().pid(), SCHED_RR), 1)
             << "no thread of Pindle's is real-time";
+    }
+
+    // On PulseAudio each sound is on the server well ahead of what it plays, so that a server too
+    // busy to take Pindle's writes for a while plays no gap: the server says how far.
+    if (!GetParam().pipewire) {
+        const std::optional<long> ahead = bufferUsec(pactl({"list", "sink-inputs"}).out);
+        ASSERT_TRUE(ahead) << pactl({"list", "sink-inputs"}).out;
+        EXPECT_GE(*ahead, 100'000) << "Pindle's stream is held only " << *ahead << " us ahead";
     }
 
     const std::string err = app.process().err();

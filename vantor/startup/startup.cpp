@@ -53,7 +53,7 @@ void init() {
     openStandardDescriptors();
     try {
         o = std::make_unique<AudioOutput>(AudioOutput::chunkFrames,
-                                          AudioOutput::Road::pipewireFirst,
+                                          AudioOutput::Road::serverProtocol,
                                           AudioOutput::usualChunkFrames);
     } catch (const std::runtime_error& e) {
         // What SDL says is for whoever mends it; a parent needs to know where to look.
