@@ -180,8 +180,11 @@ struct PulseSound::Decoder {
             }
             if (made == 0) {
                 pa_stream_cancel_write(stream);
+                // A sound with nothing in it never starts, so it never runs dry either.
+                drained = finished && !wroteAny;
                 return;
             }
+            wroteAny = true;
             pa_stream_write(stream, buffer, static_cast<size_t>(made) * frame, nullptr, 0,
                             PA_SEEK_RELATIVE);
             asked -= static_cast<size_t>(made) * frame;
@@ -192,6 +195,7 @@ struct PulseSound::Decoder {
     pa_sample_spec spec{};
     float volume = 1;
     bool finished = false;  // decoded to the end
+    bool wroteAny = false;  // since it started
     bool drained = false;   // and played out
 };
 
@@ -231,7 +235,7 @@ void PulseSound::start(double volume) {
     Decoder& d = *decoder_;
     ov_raw_seek(&d.file, 0);
     d.volume = static_cast<float>(volume);
-    d.finished = d.drained = false;
+    d.finished = d.wroteAny = d.drained = false;
     pa_channel_map map;
     pa_channel_map_init_auto(&map, d.spec.channels, PA_CHANNEL_MAP_DEFAULT);
     std::unique_ptr<pa_proplist, decltype(&pa_proplist_free)> props(pa_proplist_new(),
