@@ -6,6 +6,7 @@
 
 #include "data/escape.h"
 #include "data/fetch.h"
+#include "data/key_code.h"
 #include "keys/key_pressed.h"
 #include "media/picture.h"
 #include "media/play.h"
@@ -31,12 +32,11 @@ constexpr std::array<const char*, 10> digitColours{"black",  "white",  "green", 
 bool isLetter(const std::string& x) { return x.size() == 1 && x[0] >= 'a' && x[0] <= 'z'; }
 bool isDigit(const std::string& x) { return x.size() == 1 && x[0] >= '0' && x[0] <= '9'; }
 
-// wxGTK reports both Windows keys as Alt; the key symbol tells the left one, which has a name of
-// its own in `other`. The right one stays Alt's, as the table has no row for it.
+// The key's own code, whatever the layout prints on it (and the left Windows key, which wxGTK
+// reports as Alt, by its own).
 int keyCodeOf(const wxKeyEvent& event) {
-    constexpr wxUint32 superL = 0xffeb;  // XK_Super_L
-    if (event.GetKeyCode() == WXK_ALT && event.GetRawKeyCode() == superL) return WXK_WINDOWS_LEFT;
-    return event.GetKeyCode();
+    return pindle::data::keyCodeOf(
+        {event.GetKeyCode(), event.GetRawKeyCode(), event.GetRawKeyFlags()});
 }
 
 // The second diagnostic line of a digit: the colour the database gave, or that it gave none.
