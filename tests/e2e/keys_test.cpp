@@ -32,9 +32,7 @@ class KeysTest : public E2eTest {
         app = std::make_unique<PindleApp>(work.path(), env);
         w = app->waitForWindow();
         ASSERT_NE(w, 0u);
-        Image first = grabWhen(
-            x, w, [](const Image& i) { return runsBounds(i, kBlack, 200).width() == 960; });
-        control = runsBounds(first, kBlack, 200);
+        control = startPicture(x, w);
         ASSERT_EQ(control.width(), 960) << "the black picture area is not on the screen";
     }
 

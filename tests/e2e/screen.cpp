@@ -89,6 +89,11 @@ Image grabWhen(const XConnection& x, Window w, const std::function<bool(const Im
     }
 }
 
+Box startPicture(const XConnection& x, Window w) {
+    auto black = [](const Image& i) { return runsBounds(i, {0, 0, 0}, 200); };
+    return black(grabWhen(x, w, [&](const Image& i) { return black(i).width() == 960; }));
+}
+
 bool near(Rgb a, Rgb b, int tolerance) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
            std::abs(a.b - b.b) <= tolerance;

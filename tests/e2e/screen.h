@@ -36,6 +36,10 @@ long countNot(const Image& img, Rgb c, const Box& within, const std::vector<Box>
 Image grabWhen(const XConnection& x, Window w, const std::function<bool(const Image&)>& ready,
                std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// Where Pindle's picture control is on its window `w`: the box of the black picture it shows at
+// start, once that is on the screen (grabWhen's wait; the box is another width when it never is).
+Box startPicture(const XConnection& x, Window w);
+
 // Whether two colours differ by at most `tolerance` in every channel (for JPEG pictures).
 bool near(Rgb a, Rgb b, int tolerance);
 

@@ -2,6 +2,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <stdexcept>
 #include <thread>
@@ -15,6 +16,34 @@ void pressKeys(const std::vector<std::string>& keys, int delayMs) {
     std::vector<std::string> argv{"xdotool", "key", "--delay", std::to_string(delayMs)};
     argv.insert(argv.end(), keys.begin(), keys.end());
     runChecked(argv);
+}
+
+void pressKeyCode(int code, const std::vector<int>& held) {
+    XConnection x;
+    auto send = [&](int key, bool down) {
+        if (!XTestFakeKeyEvent(x.get(), static_cast<unsigned>(key), down, CurrentTime))
+            throw std::runtime_error("XTest refused key code " + std::to_string(key));
+    };
+    for (int h : held) send(h, true);
+    send(code, true);
+    send(code, false);
+    for (auto h = held.rbegin(); h != held.rend(); ++h) send(*h, false);
+    XSync(x.get(), False);
+}
+
+void KeyboardLayout::set(const std::vector<std::string>& setxkbmap) {
+    // Options add up unless cleared first.
+    std::vector<std::string> argv{"setxkbmap", "-option", ""};
+    argv.insert(argv.end(), setxkbmap.begin(), setxkbmap.end());
+    runChecked(argv);
+}
+
+KeyboardLayout::~KeyboardLayout() {
+    try {
+        runChecked({"setxkbmap", "-option", "", "-layout", "us", "-variant", ""});
+    } catch (...) {
+        // A destructor may not throw; the next test that needs the US layout will see it.
+    }
 }
 
 void holdKey(const std::string& key, std::chrono::milliseconds held) {

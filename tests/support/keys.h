@@ -12,6 +12,22 @@ namespace pindle_test {
 void pressKeys(const std::vector<std::string>& keys, int delayMs = 12);
 inline void pressKey(const std::string& key) { pressKeys({key}); }
 
+// Presses the physical key with this X key code (evdev's code + 8) through XTest, as a finger
+// does: it gives whatever the layout puts there. The keys of `held` (key codes too, e.g. Shift_L's
+// 50) go down first, in order, and come up after it in reverse.
+void pressKeyCode(int code, const std::vector<int>& held = {});
+
+// Sets the server's keyboard layout with setxkbmap's arguments ({"-layout", "fr"}); once it goes
+// out of scope the US layout again, as with-display left it: the display outlives the test.
+class KeyboardLayout {
+  public:
+    explicit KeyboardLayout(const std::vector<std::string>& setxkbmap) { set(setxkbmap); }
+    ~KeyboardLayout();
+    KeyboardLayout(const KeyboardLayout&) = delete;
+    KeyboardLayout& operator=(const KeyboardLayout&) = delete;
+    void set(const std::vector<std::string>& setxkbmap);
+};
+
 // Holds the key down for `held`, so the server's auto-repeat sends it again and again.
 void holdKey(const std::string& key, std::chrono::milliseconds held);
 
