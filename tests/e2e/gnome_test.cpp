@@ -2,7 +2,8 @@
 // once whether Pindle may take its shortcuts, remembers the answer for the installed desktop file,
 // and every later start fills the monitor with no title bar, keeps Alt+F4, Alt+Tab and Super (even
 // after Super+Escape gave them back to GNOME) and the hot corner from the desktop, and ends on
-// Escape; the pointer is asked to stay in the window. GNOME drawing with the CPU is slow: one
+// Escape; the pointer is asked to stay in the window. Its keys answer by the key, whatever input
+// source GNOME is given while it runs (French, Russian). GNOME drawing with the CPU is slow: one
 // desktop for the whole test, several starts in it.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -82,6 +83,33 @@ std::string pixel(const HeadlessGnome& gnome, int x, int y) {
     return runChecked({"convert", shot.string(), "-depth", "8", "-format",
                        "%[hex:u.p{" + std::to_string(x) + "," + std::to_string(y) + "}]", "info:"})
         .substr(0, 6);
+}
+
+// GNOME's keyboard layout, set as Settings → Keyboard sets it: its one input source.
+void setInputSource(const HeadlessGnome& gnome, const std::string& xkb) {
+    std::vector<std::string> argv = gnome.inside();
+    const std::vector<std::string> set{"env",
+                                       "HOME=" + (gnome.path() / "home").string(),
+                                       "gsettings",
+                                       "set",
+                                       "org.gnome.desktop.input-sources",
+                                       "sources",
+                                       "[('xkb', '" + xkb + "')]"};
+    argv.insert(argv.end(), set.begin(), set.end());
+    RunResult r = run(ProcessOptions{argv}, 60s);
+    if (r.status != 0) throw std::runtime_error("gsettings: " + r.err);
+}
+
+// Presses the physical key (evdev's code) until Pindle answers it with `sound`: the layout GNOME
+// was just given reaches the window a moment later.
+bool answersOnceSet(const HeadlessGnome& gnome, PindleApp& pindle, int evdev,
+                    const std::string& sound) {
+    for (int tries = 0; tries < 15; ++tries) {
+        fs::remove(pindle.resourceFile(sound + ".ogg"));
+        gnome.ctl({"key", "kc:" + std::to_string(evdev)});
+        if (pindle.waitForFile(sound + ".ogg", fs::file_time_type::min(), 2s)) return true;
+    }
+    return false;
 }
 
 TEST(GnomeWayland, AskedOnceThenEveryStartFillsTheScreenAndKeepsTheDesktopsKeys) {
@@ -170,6 +198,44 @@ TEST(GnomeWayland, AskedOnceThenEveryStartFillsTheScreenAndKeepsTheDesktopsKeys)
         gnome.ctl({"key", "Escape"});
         EXPECT_EQ(pindle.waitForExit(30s), 0);
         if (HasFailure()) return;
+    }
+
+    {
+        SCOPED_TRACE("the input source changed while Pindle runs: French, then Russian");
+        PindleApp pindle(work.path(), {}, gnome.inside());
+        ASSERT_TRUE(waitUntil([&] { return gnome.pindle() == filled; }, 60s, 500ms))
+            << gnome.pindle();
+        struct Source {
+            std::string xkb;
+            int changed;  // a key that answers "a" once the layout is this one, another before
+            std::vector<std::pair<int, std::string>> keys;  // evdev code, its answer
+        };
+        // Evdev codes: 2 the main row's 1, 16 US Q's place (AZERTY's A), 30 US A's, 48 US B's.
+        const Source sources[] = {
+            {"fr", 16, {{2, "1"}, {30, "q"}}},
+            {"ru", 30, {{2, "1"}, {48, "b"}}},
+        };
+        for (const Source& source : sources) {
+            SCOPED_TRACE(source.xkb);
+            setInputSource(gnome, source.xkb);
+            ASSERT_TRUE(answersOnceSet(gnome, pindle, source.changed, "a"))
+                << "stderr: " << pindle.process().err();
+            for (const auto& [evdev, answer] : source.keys) {
+                SCOPED_TRACE("kc:" + std::to_string(evdev) + " -> " + answer);
+                fs::remove(pindle.resourceFile(answer + ".ogg"));
+                const size_t before = lines(pindle.process().out()).size();
+                gnome.ctl({"key", "kc:" + std::to_string(evdev)});
+                EXPECT_TRUE(pindle.waitForFile(answer + ".ogg", fs::file_time_type::min(), 30s));
+                if (answer == "1") {
+                    EXPECT_TRUE(waitUntil(
+                        [&] { return lines(pindle.process().out()).size() == before + 2; }, 30s));
+                    const std::vector<std::string> out = lines(pindle.process().out());
+                    EXPECT_EQ(out.size() > before ? out[before] : "", "white");
+                }
+            }
+        }
+        gnome.ctl({"key", "Escape"});
+        EXPECT_EQ(pindle.waitForExit(30s), 0);
     }
 }
 
