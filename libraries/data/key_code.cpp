@@ -58,8 +58,10 @@ int latinLetter(std::uint32_t keysym) {
 int keyCodeOf(const KeyDown& key) {
     if (key.keysym == superL) return wxkWindowsLeft;
     if (!isCharacter(key.keysym)) return key.toolkitCode;
-    if (int digit = digitAt(key.hardwareCode)) return digit;
+    // A letter first: a keymap of its own (wtype's, an on-screen keyboard's) may put one on any
+    // key code, and no layout has one on the main row.
     if (int letter = latinLetter(key.keysym)) return letter;
+    if (int digit = digitAt(key.hardwareCode)) return digit;
     const char place = usLetterAt(key.hardwareCode);
     if (place == 0) return key.toolkitCode;
     if (key.toolkitCode >= 'A' && key.toolkitCode <= 'Z') return key.toolkitCode;

@@ -18,9 +18,10 @@ struct KeyDown {
 };
 
 // In this order:
-// - a key of the main row is its digit '0'…'9', whatever the layout gives there, shifted or not;
 // - a Latin letter a–z is its capital 'A'…'Z' wherever the layout puts it (AZERTY, QWERTZ,
 //   Dvorak), and so are Turkish dotless ı and dotted İ (their other case is I and i);
+// - any other character on a key of the main row is its digit '0'…'9', whatever the layout gives
+//   there, shifted or not;
 // - a letter key whose toolkit code is already a letter keeps it (X11 gives the key's own letter
 //   for a character the layout puts on a higher level, AltGr's);
 // - any other character on one of the US layout's letter keys (Cyrillic, Greek, Hebrew, Arabic,

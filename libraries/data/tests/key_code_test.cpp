@@ -167,6 +167,10 @@ const Case cases[] = {
     {"dk", "slash", 61, XK_minus, '-', '-'},
     // A keysym the layout does not have, which xdotool puts on a spare key code.
     {"us", "spare key", 255, XK_Cyrillic_ef, 0, 0},
+    // A keymap of wtype's own, with each key it types on the next key code from 9 up.
+    {"wtype", "q", 10, XK_q, 'Q', 'Q'},
+    {"wtype", "a", 12, XK_a, 'A', 'A'},
+    {"wtype", "5", 24, XK_5, '5', '5'},
 };
 // clang-format on
 
