@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <wx/defs.h>
 
+#include <cctype>
 #include <string>
 
 namespace {
@@ -174,7 +175,14 @@ const Case cases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Layouts, KeyCodeOf, testing::ValuesIn(cases));
+INSTANTIATE_TEST_SUITE_P(Layouts, KeyCodeOf, testing::ValuesIn(cases),
+                         [](const testing::TestParamInfo<Case>& info) {
+                             std::string name =
+                                 std::string(info.param.layout) + "_" + info.param.key;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 // Every letter of the US layout's places answers by place under a layout with no Latin letter,
 // and every digit of the main row is its own whatever the layout gives there.
