@@ -66,6 +66,9 @@ Stats stats(std::vector<double> v) {
 
 void press(vantor::Mywin& win, int code) {
     wxKeyEvent ev(wxEVT_KEY_DOWN);
+    // wx leaves the keysym and the hardware key code unset; none stands for a key whose code is
+    // taken as it is.
+    ev.m_rawCode = ev.m_rawFlags = 0;
     ev.m_keyCode = code;
     ev.SetEventObject(win.panel);
     win.panel->GetEventHandler()->ProcessEvent(ev);

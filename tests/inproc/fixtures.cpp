@@ -137,6 +137,9 @@ void WindowTest::TearDown() {
 
 bool WindowTest::press(int keyCode) {
     wxKeyEvent ev(wxEVT_KEY_DOWN);
+    // wx leaves the keysym and the hardware key code unset; none stands for a key whose code is
+    // taken as it is.
+    ev.m_rawCode = ev.m_rawFlags = 0;
     ev.m_keyCode = keyCode;
     ev.SetEventObject(win_->panel);
     ev.SetId(win_->panel->GetId());
