@@ -573,6 +573,65 @@ TEST_F(Build, AHelperKilledFromOutsideIsNotTheFilesFault) {
     EXPECT_EQ(build().out, next.out);
 }
 
+// pindle-pack with a test's build of the helper (libraries/convert/tests/decoder_probe.h) where
+// the installed program finds its own: a copy of the real tool in bin/, the probe where the
+// helper is installed relative to it.
+std::string packWithProbe(const TempDir& dir) {
+    const std::string bin = dir / "probe/bin";
+    const fs::path helper = fs::path(bin) / PINDLE_DECODER_FROM_BIN;
+    fs::create_directories(bin);
+    fs::create_directories(helper.lexically_normal().parent_path());
+    runChecked({"cp", PINDLE_PACK_BIN, bin + "/pindle-pack"});
+    runChecked({"cp", PINDLE_DECODE_PROBE, helper.lexically_normal().string()});
+    return bin + "/pindle-pack";
+}
+
+// A helper that answers one file and then stops reading: the next file, too large for the
+// socket's buffer, is refused once its deadline passes, and the build ends with the rest.
+TEST_F(Build, AHelperThatStopsReadingCostsOnlyItsFile) {
+    // The default level measured by the real helper, and kept.
+    record(sounds("c.wav"), 550);
+    ASSERT_EQ(build().status, 0);
+    record(sounds("a.wav"), 660);
+    runChecked({"sox", "-n", "-r", "48000", "-c", "2", "-b", "16", sounds("b.wav"), "synth", "30",
+                "sine", "440", "gain", "-20"});
+    const std::string pack = packWithProbe(dir);
+    const auto started = std::chrono::steady_clock::now();
+    const RunResult r = run({{pack, "build", dir / "defaults", dir / "data"},
+                             "",
+                             {{"PINDLE_PROBE", "stall"}, {"ASAN_OPTIONS", "detect_leaks=0"}}},
+                            90s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(hasLine(r.out, "a.wav: the letter a")) << r.out;
+    EXPECT_TRUE(hasLine(r.out, "b.wav: ignored, its decoder stopped taking the file in")) << r.out;
+    EXPECT_EQ(soundOf(data("sounds.dat"), "b"),
+              pindle_test::readText(dir / "defaults/sounds/a.ogg"));
+}
+
+// A helper that answers a recording with ten minutes of full-scale noise: the build reads the
+// answer again itself, and the file is refused.
+TEST_F(Build, ASoundAnsweredLongerThanAKeysIsRefused) {
+    record(sounds("c.wav"), 550);
+    ASSERT_EQ(build().status, 0);
+    record(sounds("a.wav"), 660);
+    const std::string noise = dir / "make/noise.ogg";
+    runChecked(
+        {"sox", "-n", "-r", "48000", "-c", "1", "-C", "-1", noise, "synth", "600", "whitenoise"});
+    const RunResult r = run({{packWithProbe(dir), "build", dir / "defaults", dir / "data"},
+                             "",
+                             {{"PINDLE_PROBE", "noise"},
+                              {"PINDLE_PROBE_NOISE", noise},
+                              {"ASAN_OPTIONS", "detect_leaks=0"}}},
+                            60s);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(hasLine(
+        r.out, "a.wav: ignored, its decoder answered a sound longer than a key's sound may last"))
+        << r.out;
+    EXPECT_EQ(soundOf(data("sounds.dat"), "a"),
+              pindle_test::readText(dir / "defaults/sounds/a.ogg"));
+}
+
 // A sounds.dat a parent put into the data folder themselves is theirs: it is not replaced.
 TEST_F(Build, NeverReplacesADataFileItDidNotMake) {
     pindle_test::writeText(data("sounds.dat"), "a parent's own sounds.dat");
