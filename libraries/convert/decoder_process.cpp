@@ -320,11 +320,13 @@ std::string Decoder::run(const std::string& mode, const std::string& arg, std::s
     if (WIFEXITED(how)) {
         if (WEXITSTATUS(how) == OutOfMemory) outOfMemory();
         if (WEXITSTATUS(how) == OutOfTime) outOfTime();
-        if (WEXITSTATUS(how) == 127) throw std::runtime_error("cannot start " + decoderProgram());
+        if (WEXITSTATUS(how) == 127)
+            throw std::runtime_error("cannot start " +
+                                     (program_.empty() ? decoderProgram() : program_));
         if (WEXITSTATUS(how) == Unsandboxed)
             throw std::runtime_error(decoderProgram() +
                                      " cannot shut itself in (this system refuses its seccomp "
-                                     "filter), so it decodes nothing");
+                                     "filter or its Landlock rules), so it decodes nothing");
     } else {
         const int sig = WTERMSIG(how);
         if (sig == SIGXCPU) outOfTime();

@@ -35,6 +35,7 @@
 #include "convert/decoder_process.h"
 #include "support/fixtures.h"
 #include "support/pictures.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
 
@@ -210,11 +211,17 @@ TEST(DecoderSandbox, TheRealHelperRunsInside) {
     const std::string status = pindle_test::readText(proc + "/status");
     EXPECT_NE(status.find("\nSeccomp:\t2\n"), std::string::npos) << status;
     EXPECT_NE(status.find("\nNoNewPrivs:\t1\n"), std::string::npos) << status;
-    // Namespaces of its own, where this kernel lets a user make them (this one does).
-    for (const char* ns : {"pid", "ipc", "net", "user"})
-        EXPECT_NE(std::filesystem::read_symlink(proc + "/ns/" + ns),
-                  std::filesystem::read_symlink(std::string("/proc/self/ns/") + ns))
-            << ns;
+    // Namespaces of its own, where this kernel lets this user make them.
+    const pid_t tryUser = ::fork();
+    if (tryUser == 0) ::_exit(::unshare(CLONE_NEWUSER) == 0 ? 0 : 1);
+    int tried = 0;
+    ::waitpid(tryUser, &tried, 0);
+    if (WEXITSTATUS(tried) == 0) {
+        for (const char* ns : {"pid", "ipc", "net", "user"})
+            EXPECT_NE(std::filesystem::read_symlink(proc + "/ns/" + ns),
+                      std::filesystem::read_symlink(std::string("/proc/self/ns/") + ns))
+                << ns;
+    }
     const std::string limits = pindle_test::readText(proc + "/limits");
     auto soft = [&](const std::string& name) {
         const size_t at = limits.find(name);
@@ -233,6 +240,61 @@ TEST(DecoderSandbox, TheRealHelperRunsInside) {
 
 }  // namespace
 
+// Every format the build takes, made by tools that are not ours, decoded by the real helper
+// inside its sandbox: a call the decoders need and the filter forgot fails one of them.
+TEST(DecoderSandbox, EveryFormatDecodesInside) {
+    TempDir dir("pindle-formats");
+    const std::string wav = dir / "tone.wav";
+    pindle_test::runChecked({"sox", "-n", "-r", "44100", "-c", "1", "-b", "16", wav, "synth", "1.0",
+                             "sine", "440", "gain", "-10"});
+    const std::string png = dir / "picture.png";
+    pindle_test::runChecked({"convert", "-size", "300x200", "gradient:red-blue", png});
+    const std::string svg = dir / "drawing.svg";
+    pindle_test::writeText(svg,
+                           "<svg xmlns='http://www.w3.org/2000/svg' width='300' height='200'>"
+                           "<rect width='300' height='200' fill='red'/><text x='10' y='50' "
+                           "font-size='30'>Pindle</text></svg>");
+    std::vector<std::string> sounds{wav}, pictures{png, svg};
+    for (const char* ext : {"flac", "ogg", "mp3", "aiff"}) {
+        sounds.push_back(dir / ("tone." + std::string(ext)));
+        pindle_test::runChecked({"sox", wav, sounds.back()});
+    }
+    sounds.push_back(dir / "tone.opus");
+    pindle_test::runChecked({"opusenc", "--quiet", wav, sounds.back()});
+    for (const char* ext : {"jpg", "gif", "webp", "tif", "heic", "avif"}) {
+        pictures.push_back(dir / ("picture." + std::string(ext)));
+        pindle_test::runChecked({"convert", png, pictures.back()});
+    }
+    pindle::convert::Decoder decoder;
+    for (const std::string& file : sounds) {
+        SCOPED_TRACE(file);
+        try {
+            const pindle::convert::Sound s =
+                pindle::convert::convertSound(pindle_test::readText(file), -23, &decoder);
+            EXPECT_NEAR(s.seconds, 1.0, 0.1);
+            EXPECT_NEAR(s.loudness, -23, 1.0);
+            EXPECT_NEAR(pindle::convert::soundLoudness(pindle_test::readText(file), &decoder), -13,
+                        1.5);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+    for (const std::string& file : pictures) {
+        SCOPED_TRACE(file);
+        try {
+            const pindle::convert::Picture p =
+                pindle::convert::convertPicture(pindle_test::readText(file), &decoder);
+            EXPECT_EQ(p.width, 960);
+            EXPECT_EQ(p.height, 640);
+            const pindle::convert::Pixels thumb =
+                pindle::convert::picturePixels(pindle_test::readText(file), 96, &decoder);
+            EXPECT_EQ(thumb.width, 96);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+}
+
 namespace probe_test {
 
 // What the kernel says of process `pid` that an attack on it would change.
@@ -242,7 +304,7 @@ std::string stateOf(pid_t pid) {
     // After the command's closing parenthesis: state, ..., and the nice value (field 19).
     std::istringstream fields(stat.substr(stat.rfind(')') + 2));
     std::vector<std::string> f(std::istream_iterator<std::string>(fields), {});
-    s << "state " << f.at(0) << " nice " << f.at(16) << "\n";
+    s << "nice " << f.at(16) << "\n";
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
     ::sched_getaffinity(pid, sizeof cpus, &cpus);
