@@ -152,7 +152,29 @@ TEST(Install, ToolsFindTheirProgramsOnlyBesideThemselves) {
         // Studio starts Pindle: the build tree's copy would be anybody's program elsewhere.
         EXPECT_EQ(readText(rodata).find(PINDLE_BUILD_DIR "/launcher"), std::string::npos)
             << tool << " holds the build tree's Pindle";
+        EXPECT_EQ(readText(rodata).find(PINDLE_DEFAULT_SET_DIR), std::string::npos)
+            << tool << " holds the build tree's default set";
     }
+
+    // With the installed default set gone, Studio says where it looked, and uses no other.
+    const fs::path defaults = installed.root / PINDLE_INSTALL_DEFAULTDIR;
+    fs::rename(defaults, dir / "moved-defaults");
+    {
+        pindle_test::Process studio(
+            pindle_test::ProcessOptions{{(installed.root / BINDIR / "pindle-studio").string()},
+                                        dir.path().string(),
+                                        {{"PINDLE_DATA_DIR", (dir / "studio-data").string()},
+                                         {"SDL_AUDIODRIVER", "dummy"},
+                                         {"GSETTINGS_BACKEND", "memory"},
+                                         {"XDG_CACHE_HOME", (dir / "cache").string()}}});
+        const std::string said = "pindle-studio: cannot find Pindle's default set in " +
+                                 defaults.string() + " (no sounds/ there)";
+        EXPECT_TRUE(pindle_test::waitUntil(
+            [&] { return studio.err().find(said) != std::string::npos || !studio.running(); },
+            std::chrono::seconds(60), std::chrono::milliseconds(50)));
+        EXPECT_NE(studio.err().find(said), std::string::npos) << studio.err();
+    }
+    fs::rename(dir / "moved-defaults", defaults);
 
     // A default set of one sound and one picture, and a parent's photo to convert.
     for (const char* folder : {"defaults/sounds", "defaults/pictures", "data/own/pictures"})
