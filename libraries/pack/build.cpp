@@ -198,8 +198,9 @@ BuildLock lockBuild(const Folder& top, const Folder& cache, std::chrono::millise
     bool said = false;
     while (::flock(lock.fd.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK)
-            throw std::runtime_error(data::systemError("cannot lock " + path));
+        // A file system without locks (ENOLCK, EOPNOTSUPP): builds there may overlap, as they
+        // always could, rather than never run.
+        if (errno != EWOULDBLOCK) return lock;
         if (std::chrono::steady_clock::now() >= until) {
             const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(bound).count();
             throw std::runtime_error("another build of " + top.path +
