@@ -786,10 +786,14 @@ TEST_F(Build, RemovesTemporaryFilesOfEndedBuildsOnlyAndNotThoseOfARunningOne) {
 TEST_F(Build, TwoBuildsAtOnceLeaveTheNewerTake) {
     ASSERT_EQ(build().status, 0);  // the default voices' level is known, as after a first start
     int hertz = 300;
-    // A new take, put in place as Studio keeps one; its bytes.
-    const auto take = [&] {
-        record(dir / "make/take.wav", hertz += 40);
-        fs::rename(dir / "make/take.wav", sounds("a.wav"));
+    // A new take, recorded aside, then put in place at once as Studio keeps one; its bytes.
+    const auto recorded = [&] {
+        const fs::path file = dir / ("make/take" + std::to_string(hertz) + ".wav");
+        record(file, hertz += 40);
+        return file;
+    };
+    const auto keep = [&](const fs::path& take) {
+        fs::rename(take, sounds("a.wav"));
         return pindle_test::readText(sounds("a.wav"));
     };
     const struct {
@@ -798,7 +802,8 @@ TEST_F(Build, TwoBuildsAtOnceLeaveTheNewerTake) {
     } cases[] = {{"converting", "getrusage"}, {"writing", "rename,renameat,renameat2"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
-        take();
+        keep(recorded());
+        const fs::path next = recorded();
         pindle_test::Process first(
             ProcessOptions{{"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + c.calls,
                             "-e", "inject=" + c.calls + ":delay_enter=3000000:when=1",
@@ -811,7 +816,7 @@ TEST_F(Build, TwoBuildsAtOnceLeaveTheNewerTake) {
                 return pindle_test::runsBelow(first.pid(), "pindle-decode") || !first.running();
             },
             30s, 5ms));
-        const std::string newer = take();
+        const std::string newer = keep(next);
         const RunResult second = build();
         const std::optional<int> firstStatus = first.wait(60s);
         ASSERT_TRUE(firstStatus);
