@@ -31,7 +31,7 @@ inline constexpr std::chrono::seconds buildLockWait{60};
 
 // Takes the build lock of the data folder whose cache/ is open in `cache`, waiting at most `bound`
 // for another build to let it go; `waiting`, when given, hears once that it waits. Throws, naming
-// the data folder, when the bound passes.
+// the data folder, when the bound passes. On a file system without locks it holds none.
 BuildLock lockBuild(const Folder& top, const Folder& cache, std::chrono::milliseconds bound,
                     const std::function<void()>& waiting);
 
