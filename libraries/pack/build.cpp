@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "convert/convert.h"
 #include "convert/decoder_process.h"
@@ -99,9 +101,15 @@ double defaultLevel(const std::map<std::string, SourceFile>& sounds, const std::
     std::vector<double> levels;
     convert::Decoder decoder;
     for (const auto& [name, source] : sounds) {
-        const double l =
-            convert::soundLoudness(data::readFile(source.path, data::limits::entryBytes), &decoder);
-        if (l > -70) levels.push_back(l);
+        try {
+            const double l = convert::soundLoudness(
+                data::readFile(source.path, data::limits::entryBytes), &decoder);
+            if (l > -70) levels.push_back(l);
+        } catch (const convert::Rejected& r) {
+            // A helper ended from outside is tried again by the next build (for the own sound
+            // that asked); a default sound the helper refuses is no parent's file's fault.
+            if (r.tryAgain) throw;
+        }
     }
     if (levels.empty()) throw std::runtime_error("the default sounds are all silent");
     const double level = convert::medianLoudness(levels);
@@ -171,13 +179,54 @@ std::string outputsOf(const Folder& top) {
     return lines;
 }
 
-Scan scan(const std::string& defaults, const std::string& dataFolder) {
+BuildLock lockBuild(const Folder& top, const Folder& cache, std::chrono::milliseconds bound,
+                    const std::function<void()>& waiting) {
+    const char* name = data::layout::buildLockFile;
+    const std::string path = inFolder(cache.path, name);
+    // Never written: only its lock matters, and it goes with the descriptor however the build
+    // ends. O_NONBLOCK: a FIFO put there does not hold the open.
+    BuildLock lock{data::Fd(::openat(
+        cache.fd.get(), name, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600))};
+    if (!lock.fd) {
+        if (errno == ELOOP) throw std::runtime_error(data::linkRefused(path));
+        throw std::runtime_error(data::systemError("cannot open " + path));
+    }
+    struct stat st;
+    if (::fstat(lock.fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        throw std::runtime_error(path + " is not a file the build made: remove it, then try again");
+    const auto until = std::chrono::steady_clock::now() + bound;
+    bool said = false;
+    while (::flock(lock.fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        // A file system without locks (ENOLCK, EOPNOTSUPP): builds there may overlap, as they
+        // always could, rather than never run.
+        if (errno != EWOULDBLOCK) return lock;
+        if (std::chrono::steady_clock::now() >= until) {
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(bound).count();
+            throw std::runtime_error("another build of " + top.path +
+                                     " (Pindle Studio's Apply, or Pindle starting) has not ended "
+                                     "within " +
+                                     std::to_string(seconds) +
+                                     (seconds == 1 ? " second" : " seconds") +
+                                     ": try again once it has ended");
+        }
+        if (!said && waiting) waiting();
+        said = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return lock;
+}
+
+Scan scan(const std::string& defaults, const std::string& dataFolder,
+          const std::function<void()>& waiting, std::chrono::milliseconds bound) {
     Scan s;
+    // A default set that is not there stops the build before it makes anything.
     s.sounds = sourceFiles(inFolder(defaults, data::layout::soundsFolder), {".ogg"});
     s.pictures = sourceFiles(inFolder(defaults, data::layout::picturesFolder), {".jpg"});
     data::makeFolder(dataFolder);
     s.top = {data::openFolder(dataFolder), dataFolder};
     s.cache = ownFolder(s.top, data::layout::cacheFolder);
+    s.lock = lockBuild(s.top, s.cache, bound, waiting);
     s.own = inFolder(dataFolder, data::layout::ownFolder);
     s.defaultSounds = folderState("d sounds", inFolder(defaults, data::layout::soundsFolder));
     s.inputs = std::string(stateVersion) + "\n" + "defaults " + defaults + "\n" + s.defaultSounds +
@@ -335,7 +384,7 @@ std::string build(const std::string& defaults, const std::string& data,
         if (progress) progress(fraction, what);
     };
     step(0, "looking for changes");
-    const Scan s = scan(defaults, data);
+    const Scan s = scan(defaults, data, [&] { step(0, waitingStep); });
     if (std::optional<std::string> report = unchanged(s)) return *report;
     step(0.1, "converting your own recordings and pictures");
     Converted c = convertOwnFiles(s);

@@ -217,10 +217,7 @@ class Converter {
                 converted = {std::move(picture.jpeg), std::move(picture.warning)};
             }
         } catch (const convert::Rejected& r) {
-            if (r.tryAgain) {
-                result_.tryAgain = true;
-                throw;
-            }
+            if (r.tryAgain) throw;
             refusals_.emplace(key, r);
             if (cache_) {
                 rememberRefusal(*cache_, refused, r);
@@ -280,6 +277,9 @@ void addFolder(const std::string& folder, std::optional<OwnKind> only, Converter
             say(e.fileName + ": " + ownUse(*e.name, *e.kind) +
                 (converted.warning.empty() ? "" : "; " + converted.warning));
         } catch (const convert::Rejected& r) {
+            // Whichever helper failed (the file's, or the one measuring the default voices'
+            // level for it), a failure that is not the file's own makes the next build try it.
+            result.tryAgain = result.tryAgain || r.tryAgain;
             seen.erase(*e.name);
             ignore(std::string(refused) + r.what() + "; " + fixFor(r, *e.kind));
         }

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -150,7 +152,29 @@ TEST(Install, ToolsFindTheirProgramsOnlyBesideThemselves) {
         // Studio starts Pindle: the build tree's copy would be anybody's program elsewhere.
         EXPECT_EQ(readText(rodata).find(PINDLE_BUILD_DIR "/launcher"), std::string::npos)
             << tool << " holds the build tree's Pindle";
+        EXPECT_EQ(readText(rodata).find(PINDLE_DEFAULT_SET_DIR), std::string::npos)
+            << tool << " holds the build tree's default set";
     }
+
+    // With the installed default set gone, Studio says where it looked, and uses no other.
+    const fs::path defaults = installed.root / PINDLE_INSTALL_DEFAULTDIR;
+    fs::rename(defaults, dir / "moved-defaults");
+    {
+        pindle_test::Process studio(
+            pindle_test::ProcessOptions{{(installed.root / BINDIR / "pindle-studio").string()},
+                                        dir.path().string(),
+                                        {{"PINDLE_DATA_DIR", (dir / "studio-data").string()},
+                                         {"SDL_AUDIODRIVER", "dummy"},
+                                         {"GSETTINGS_BACKEND", "memory"},
+                                         {"XDG_CACHE_HOME", (dir / "cache").string()}}});
+        const std::string said = "pindle-studio: cannot find Pindle's default set in " +
+                                 defaults.string() + " (no sounds/ there)";
+        EXPECT_TRUE(pindle_test::waitUntil(
+            [&] { return studio.err().find(said) != std::string::npos || !studio.running(); },
+            std::chrono::seconds(60), std::chrono::milliseconds(50)));
+        EXPECT_NE(studio.err().find(said), std::string::npos) << studio.err();
+    }
+    fs::rename(dir / "moved-defaults", defaults);
 
     // A default set of one sound and one picture, and a parent's photo to convert.
     for (const char* folder : {"defaults/sounds", "defaults/pictures", "data/own/pictures"})
@@ -435,6 +459,138 @@ TEST_F(Launcher, TakesARecordingAt250kHzAndSaysFromTheMenuHowToLeave) {
     EXPECT_NE(said[0].find("Escape ends Pindle"), std::string::npos) << said[0];
     EXPECT_NE(said[0].find("--hint=boolean:transient:true"), std::string::npos) << said[0];
     EXPECT_NE(said[0].find("--expire-time="), std::string::npos) << said[0];
+}
+
+// What a desktop's notification service was given, in the order it came (notifications.py).
+struct Notification {
+    std::string app, icon, summary, expire, hints, body;
+};
+std::vector<Notification> notificationsIn(const fs::path& folder) {
+    std::vector<Notification> all;
+    for (int n = 1; fs::exists(folder / std::to_string(n)); ++n) {
+        std::istringstream in(readText(folder / std::to_string(n)));
+        Notification said;
+        for (std::string* field : {&said.app, &said.icon, &said.summary, &said.expire, &said.hints})
+            std::getline(in, *field);
+        said.body.assign(std::istreambuf_iterator<char>(in), {});
+        all.push_back(said);
+    }
+    return all;
+}
+
+// Without notify-send (libnotify-bin is only recommended), the launcher's notices reach the
+// desktop's notification service all the same: the own files left out, the menu's note, a build
+// that failed, Pindle not starting. Each comes once a start, with names in it as they are,
+// whatever they hold (the body is read as markup).
+TEST_F(Launcher, NoticesArriveWithoutNotifySend) {
+    // A session bus of its own, with a notification service on it.
+    const std::string address = "unix:path=" + (scratch / "bus").string();
+    pindle_test::Process bus(pindle_test::ProcessOptions{
+        {"dbus-daemon", "--session", "--nofork", "--address=" + address}});
+    ASSERT_TRUE(pindle_test::waitUntil([&] { return fs::exists(scratch / "bus"); },
+                                       std::chrono::seconds(10), std::chrono::milliseconds(20)))
+        << bus.err();
+    const fs::path received = scratch / "received";
+    fs::create_directory(received);
+    pindle_test::Process service(pindle_test::ProcessOptions{
+        {"/usr/bin/python3", PINDLE_NOTIFICATIONS_PY, received.string()},
+        "",
+        {{"DBUS_SESSION_BUS_ADDRESS", address}}});
+    ASSERT_TRUE(pindle_test::waitUntil([&] { return service.out() == "ready\n"; },
+                                       std::chrono::seconds(20), std::chrono::milliseconds(20)))
+        << service.err();
+
+    // Only the commands the launcher runs: no notify-send, no zenity.
+    const fs::path commands = scratch / "commands";
+    fs::create_directory(commands);
+    for (const char* command : {"cat", "dirname", "gdbus", "grep", "head", "mkdir", "mktemp",
+                                "readlink", "rm", "sed", "tail", "timeout"})
+        fs::create_symlink(fs::path("/usr/bin") / command, commands / command);
+    const fs::path odd = scratch / "it's \\b <&> data";
+    const pindle_test::Env env{{"PATH", commands.string()},
+                               {"DBUS_SESSION_BUS_ADDRESS", address},
+                               {"PINDLE_DATA_DIR", odd.string()}};
+    fs::create_directories(odd / "own/sounds");
+    pindle_test::runChecked({"sox", "-n", "-r", "44100", "-c", "1", "-b", "16",
+                             (odd / "own/sounds/x'y \\b <&>.wav").string(), "synth", "1", "sine",
+                             "660"});
+    const auto markup = [](std::string text) {
+        for (const auto& [plain, entity] :
+             {std::pair<std::string, std::string>{"&", "&amp;"}, {"<", "&lt;"}, {">", "&gt;"}})
+            for (size_t at = text.find(plain); at != std::string::npos;
+                 at = text.find(plain, at + entity.size()))
+                text.replace(at, plain.size(), entity);
+        return text;
+    };
+    const auto arrived = [&](size_t count) {
+        return pindle_test::waitUntil([&] { return notificationsIn(received).size() >= count; },
+                                      std::chrono::seconds(20), std::chrono::milliseconds(50));
+    };
+    const std::string leftOut =
+        "  x'y \\b <&>.wav: Pindle never asks for a sound named x'y \\b <&>; the README lists the "
+        "names";
+
+    // From the menu, with a file that answers nothing.
+    {
+        auto p = launch("dummy", env, {"--menu"});
+        const pindle_test::Window w = waitForWindow(*p, "Pindle. By Quorvane.");
+        ASSERT_NE(w, 0u) << p->err();
+        x.requestClose(w);
+        const std::optional<int> status = p->wait(std::chrono::seconds(30));
+        ASSERT_TRUE(status);
+        EXPECT_EQ(*status, 0) << p->err();
+        EXPECT_NE(p->out().find(leftOut), std::string::npos) << p->out();
+        ASSERT_TRUE(arrived(2));
+    }
+    // The build fails (its cache/ is a link): Pindle starts on what the last build made.
+    fs::rename(odd / "cache", scratch / "cache-moved");
+    fs::create_directory_symlink(scratch / "cache-moved", odd / "cache");
+    {
+        std::unique_ptr<pindle_test::Process> p;
+        ASSERT_NO_FATAL_FAILURE(startAndClose(p, env));
+        ASSERT_TRUE(arrived(3));
+    }
+    // Pindle cannot start, and there is no zenity for a dialog.
+    fs::remove(odd / "cache");
+    fs::rename(scratch / "cache-moved", odd / "cache");
+    {
+        auto p = launch("no-such-driver", env);
+        const std::optional<int> status = p->wait(std::chrono::seconds(60));
+        ASSERT_TRUE(status);
+        EXPECT_EQ(*status, 1) << p->err();
+        ASSERT_TRUE(arrived(5));
+    }
+
+    std::map<std::string, Notification> bySummary;
+    std::map<std::string, int> times;
+    for (const Notification& n : notificationsIn(received)) {
+        bySummary[n.summary] = n;
+        ++times[n.summary];
+        EXPECT_EQ(n.app, "Pindle");
+        EXPECT_EQ(n.icon, "pindle");
+    }
+    EXPECT_EQ(times, (std::map<std::string, int>{
+                         {"Escape ends Pindle", 1},
+                         {"Pindle did not start", 1},
+                         {"Pindle left out some of your own files", 2},
+                         {"Pindle starts with the sounds and pictures it had", 1}}));
+    const Notification& left = bySummary["Pindle left out some of your own files"];
+    EXPECT_EQ(left.body, markup(leftOut));
+    EXPECT_EQ(left.expire, "-1");
+    EXPECT_EQ(left.hints, "");
+    const Notification& menu = bySummary["Escape ends Pindle"];
+    EXPECT_EQ(menu.body, "Press Escape to end Pindle.");
+    EXPECT_EQ(menu.expire, "4000");
+    EXPECT_EQ(menu.hints, "transient=1 urgency=0");
+    EXPECT_EQ(bySummary["Pindle starts with the sounds and pictures it had"].body,
+              markup("cannot use " + (odd / "cache").string() +
+                     ": it is a symbolic link, and Pindle never follows one to its own files; "
+                     "remove the link and start again. Changes to your own recordings and "
+                     "pictures wait until then."));
+    EXPECT_EQ(bySummary["Pindle did not start"].body.rfind(
+                  "Pindle cannot play sound: no sound system answers", 0),
+              0u)
+        << bySummary["Pindle did not start"].body;
 }
 
 // A data folder on a disk that a new own photo fills: the build cannot make the new data files,

@@ -142,7 +142,7 @@ long Process::residentKb() const {
     return std::atol(status.c_str() + at + 7);
 }
 
-void TreePeak::sample() {
+std::vector<pid_t> descendants(pid_t root) {
     std::map<pid_t, pid_t> parents;
     for (const auto& e : std::filesystem::directory_iterator("/proc")) {
         const std::string name = e.path().filename();
@@ -158,10 +158,30 @@ void TreePeak::sample() {
             // gone meanwhile
         }
     }
+    std::vector<pid_t> below;
     for (const auto& [pid, parent] : parents) {
-        pid_t up = pid;
-        while (up > 1 && up != root_) up = parents.contains(up) ? parents[up] : 0;
-        if (up != root_) continue;
+        pid_t up = parent;
+        while (up > 1 && up != root) up = parents.contains(up) ? parents[up] : 0;
+        if (up == root) below.push_back(pid);
+    }
+    return below;
+}
+
+bool runsBelow(pid_t root, const std::string& program) {
+    for (const pid_t pid : descendants(root)) {
+        try {
+            if (readText("/proc/" + std::to_string(pid) + "/comm") == program + "\n") return true;
+        } catch (const std::exception&) {
+            // gone meanwhile
+        }
+    }
+    return false;
+}
+
+void TreePeak::sample() {
+    std::vector<pid_t> tree = descendants(root_);
+    tree.push_back(root_);
+    for (const pid_t pid : tree) {
         try {
             const std::string status = readText("/proc/" + std::to_string(pid) + "/status");
             const size_t at = status.find("\nVmHWM:");

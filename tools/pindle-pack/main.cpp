@@ -84,7 +84,13 @@ int run(const std::vector<std::string>& args) {
     }
     if (command == "build") {
         if (args.size() != 3) return usageError("build takes the default set and a data folder");
-        print(pindle::pack::buildDataFolder(args[1], args[2]));
+        print(pindle::pack::buildDataFolder(args[1], args[2], [&](double, const std::string& step) {
+            if (step == pindle::pack::waitingStep)
+                std::fprintf(stderr,
+                             "pindle-pack: another build of %s runs (Pindle Studio's Apply, "
+                             "or Pindle starting); waiting for it to end\n",
+                             pindle::data::escaped(args[2]).c_str());
+        }));
         return 0;
     }
     if (command == "check") {
