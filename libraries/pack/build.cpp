@@ -8,11 +8,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include "convert/convert.h"
@@ -97,7 +100,17 @@ double defaultLevel(const std::map<std::string, SourceFile>& sounds, const std::
     const char* file = data::layout::defaultLevelFile;
     const std::string key = convert::contentHash(state);
     const std::string stored = readOwn(cache, file);
-    if (stored.rfind(key + " ", 0) == 0) return std::stod(stored.substr(key.size() + 1));
+    if (stored.rfind(key + " ", 0) == 0) {
+        // Only what this function wrote is taken: anything else (a damaged or edited file) is
+        // measured again rather than ending the build or setting every voice's gain by it.
+        const std::string text = stored.substr(key.size() + 1);
+        double level = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), level);
+        const bool whole = end == text.data() + text.size() ||
+                           std::string_view(end, text.data() + text.size()) == "\n";
+        if (error == std::errc() && whole && std::isfinite(level) && level > -70 && level < 0)
+            return level;
+    }
     std::vector<double> levels;
     convert::Decoder decoder;
     for (const auto& [name, source] : sounds) {

@@ -750,6 +750,26 @@ TEST_F(Build, NeverFollowsALinkToItsOwnFolders) {
     }
 }
 
+// The default voices' level kept in cache/ is the build's own, but a damaged one (a crash, a
+// hand edit) is measured again: never the end of the build, never a gain set by it.
+TEST_F(Build, MeasuresTheDefaultLevelAgainWhenItsRecordIsDamaged) {
+    record(sounds("a.wav"), 660);
+    ASSERT_EQ(build().status, 0);
+    const std::string kept = pindle_test::readText(data("cache/default-level"));
+    const std::string key = kept.substr(0, kept.find(' '));
+    int round = 0;
+    for (const char* damaged : {"", "loud", "nan", "1e999", "12", "-19.5x", "-1e308"}) {
+        SCOPED_TRACE(std::string("kept level: ") + damaged);
+        pindle_test::writeText(data("cache/default-level"), key + " " + damaged + "\n");
+        // A recording changed each round, so that the build needs the level.
+        record(sounds("a.wav"), 660 + 10 * ++round);
+        const RunResult r = build();
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(hasLine(r.out, "a.wav: the letter a")) << r.out;
+        EXPECT_EQ(pindle_test::readText(data("cache/default-level")), kept);
+    }
+}
+
 // A disk that fills up during the build: the data files stay as they were, and once there is room
 // again the next build just works.
 TEST_F(Build, AFullDiskLeavesTheOldFilesAndTheNextBuildCompletes) {
