@@ -291,7 +291,7 @@ void StudioFrame::makeApplyControls(wxSizer* right) {
     // GNOME's question, where GNOME asks it: hidden elsewhere.
     auto* holdRow = new wxBoxSizer(wxHORIZONTAL);
     keyboardHold_ = new wxStaticText(root_, wxID_ANY, "");
-    askAgain_ = new wxButton(root_, ID_AskAgain, "As&k again");
+    askAgain_ = new wxButton(root_, ID_AskAgain, "Ask a&gain");
     holdRow->Add(keyboardHold_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
     holdRow->Add(askAgain_, 0, wxALIGN_CENTER_VERTICAL);
     keyboardHold_->Hide();

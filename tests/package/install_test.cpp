@@ -106,12 +106,19 @@ TEST(Install, PutsEveryFileUnderThePrefix) {
     EXPECT_TRUE(executable(keys.at("TryExec")));
     // The parents' guide and the manual page say the same of how to leave Pindle.
     const std::string guide = readText(installed.root / DATADIR / "doc/pindle/parents-guide.txt");
-    for (const char* said : {"press Escape", "Ctrl+Alt+F1", "Ctrl+Alt+Backspace", "SysRq",
-                             "power key", "close button"})
+    for (const char* said :
+         {"press Escape", "Ctrl+Alt+F1", "Ctrl+Alt+Backspace", "SysRq", "power key", "close button",
+          "Allow inhibiting shortcuts",
+          "DeletePermission gnome shortcuts-inhibitor com.quorvane.pindle.desktop",
+          "held down for two seconds", "windows2", "and N more: see Pindle Studio"})
         EXPECT_NE(guide.find(said), std::string::npos) << said;
     const std::string manual = readText(installed.root / MANDIR / "man1/pindle.1");
     EXPECT_EQ(manual.find("so does closing the window"), std::string::npos);
     EXPECT_NE(manual.find("Escape ends it, and is the one way out"), std::string::npos);
+    // Every choice Studio keeps.
+    const std::string studioManual = readText(installed.root / MANDIR / "man1/pindle-studio.1");
+    for (const char* said : {"Escape ends Pindle only when held for two seconds", "Ask again"})
+        EXPECT_NE(studioManual.find(said), std::string::npos) << said;
     EXPECT_EQ(keys.at("Icon"), "pindle");
 }
 
@@ -544,29 +551,8 @@ TEST_F(Launcher, ASecondStartMakesNoSecondWindow) {
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 0) << first->err();
     // Nothing started for this data folder lives on: the launcher's own jobs end at once.
-    const std::string mark = "PINDLE_DATA_DIR=" + data.string();
     const auto running = [&] {
-        std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator("/proc")) {
-            const std::string pid = entry.path().filename();
-            if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-            std::string environ;
-            try {
-                environ = readText(entry.path() / "environ");
-            } catch (const std::exception&) {
-                continue;
-            }
-            std::string comm;
-            try {
-                comm = readText(entry.path() / "comm");
-            } catch (const std::exception&) {
-            }
-            for (size_t at = 0; at < environ.size(); at = environ.find('\0', at) + 1) {
-                if (environ.compare(at, mark.size() + 1, mark + '\0') == 0) found.push_back(comm);
-                if (environ.find('\0', at) == std::string::npos) break;
-            }
-        }
-        return found;
+        return pindle_test::processesWith("PINDLE_DATA_DIR=" + data.string());
     };
     EXPECT_TRUE(pindle_test::waitUntil([&] { return running().empty(); }, std::chrono::seconds(2),
                                        std::chrono::milliseconds(20)))

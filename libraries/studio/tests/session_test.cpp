@@ -286,14 +286,14 @@ TEST(Session, SeesTheOwnFolderChangeAndCountsARefusedFileAsLeftOut) {
     }
     fs::create_directories(data / "cache");
     writeText(data / "cache/report",
-              "own/sounds:\n  b.ogg: ignored, no voice in it; record it again, closer to the "
+              "own/sounds:\n  b.ogg: ignored, it is silent; record it again, closer to the "
               "microphone\n  c.ogg: the letter c\n");
     Session s(at(data), false, true, std::nullopt);
     const long b = rowOf(s, "b");
     EXPECT_FALSE(s.yourSound(b));
     EXPECT_EQ(s.soundFile(b), "/defaults/sounds/b.ogg");
     EXPECT_EQ(s.about(b),
-              "the letter b, the default voice\nLeft out: b.ogg: ignored, no voice in it; record "
+              "the letter b, the default voice\nLeft out: b.ogg: ignored, it is silent; record "
               "it again, closer to the microphone");
     EXPECT_EQ(s.standing(), "1 of 103 in your voice, 0 of 26 pictures yours");
 
@@ -309,7 +309,7 @@ TEST(Session, SeesTheOwnFolderChangeAndCountsARefusedFileAsLeftOut) {
                         "the parents' guide list the names",
                         "memo.m4a: Pindle does not read .m4a files; save it as WAV, FLAC, Ogg, "
                         "Opus or MP3",
-                        "b.ogg: ignored, no voice in it; record it again, closer to the microphone",
+                        "b.ogg: ignored, it is silent; record it again, closer to the microphone",
                         "IMG_1234.jpg: Pindle shows pictures only for its 26 words (apple, "
                         "butterfly, … zebra); IMG_1234 is not one of them",
                         "holiday: a folder; Pindle reads only the files right in own/pictures",
