@@ -24,6 +24,16 @@ bool onPath(const std::string& program) {
     return run(ProcessOptions{{"sh", "-c", "command -v " + program}}).status == 0;
 }
 
+// A line of the kit's tab separated output.
+std::vector<std::string> tabFields(const std::string& line) {
+    std::vector<std::string> f;
+    std::size_t start = 0;
+    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+        f.push_back(line.substr(start, tab - start));
+    f.push_back(line.substr(start));
+    return f;
+}
+
 class HeadlessGnome {
   public:
     // `entry`: Pindle's desktop file; by default one that starts the build's Pindle itself.
@@ -59,12 +69,7 @@ class HeadlessGnome {
     // Pindle's window as the shell sees it: "focus WxH app-id", or "" when it has none.
     std::string pindle() const {
         for (const std::string& line : lines(ctl({"windows"}))) {
-            std::vector<std::string> f;
-            std::size_t start = 0;
-            for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos;
-                 start = tab + 1)
-                f.push_back(line.substr(start, tab - start));
-            f.push_back(line.substr(start));
+            const std::vector<std::string> f = tabFields(line);
             if (f.size() == 6 && f[5] == kTitle) return f[1] + " " + f[3] + " " + f[4];
         }
         return "";
@@ -227,12 +232,7 @@ class Notifications {
     std::vector<std::vector<std::string>> fields(const std::string& kind) const {
         std::vector<std::vector<std::string>> found;
         for (const std::string& line : lines(watch_.out())) {
-            std::vector<std::string> f;
-            std::size_t start = 0;
-            for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos;
-                 start = tab + 1)
-                f.push_back(line.substr(start, tab - start));
-            f.push_back(line.substr(start));
+            const std::vector<std::string> f = tabFields(line);
             if (f[0] == kind) found.push_back(f);
         }
         return found;
