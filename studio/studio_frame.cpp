@@ -829,7 +829,16 @@ void StudioFrame::onDefaultPicture(wxCommandEvent&) {
 
 void StudioFrame::onApply(wxCommandEvent&) { apply(false); }
 
-void StudioFrame::onStartPindle(wxCommandEvent&) { apply(true); }
+void StudioFrame::onStartPindle(wxCommandEvent&) {
+    // The button is disabled then; a second click already queued is refused here.
+    if (const std::string why = session_->whyNot(pindle::studio::Control::StartPindle);
+        !why.empty()) {
+        session_->say(why);
+        show();
+        return;
+    }
+    apply(true);
+}
 
 bool StudioFrame::apply(bool thenStart) {
     if (!session_->applying() && !session_->recording() && !settlePicture()) return false;

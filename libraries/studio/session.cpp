@@ -264,6 +264,9 @@ std::string Session::whyNot(Control control, long at) const {
             break;
     }
     if (applying_) return control == Control::Apply ? wait() : notDone + wait();
+    // One Pindle at a time: a second would open a second window.
+    if (control == Control::StartPindle && pindleRuns_)
+        return "Pindle is running already. Press Escape in it to end it.";
     if (recording())
         return std::string(notDone) + "a take is being recorded." +
                (control == Control::Apply || control == Control::StartPindle
@@ -490,9 +493,13 @@ namespace {
 constexpr const char* pindleRunning = "Pindle is running. Press Escape in it to come back.";
 }
 
-void Session::pindleStarted() { say(pindleRunning); }
+void Session::pindleStarted() {
+    pindleRuns_ = true;
+    say(pindleRunning);
+}
 
 void Session::pindleEnded(int exitStatus) {
+    pindleRuns_ = false;
     // Only the word that it runs goes: a message said since stays.
     if (status_ != pindleRunning) return;
     if (exitStatus == 0)

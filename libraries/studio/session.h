@@ -182,6 +182,7 @@ class Session {
     bool applying_ = false;
     bool progress_ = false;  // the status shows the build's progress
     bool changed_ = false;
+    bool pindleRuns_ = false;  // started from Studio, not yet ended
     std::vector<Finding> findings_;
 };
 

@@ -178,6 +178,14 @@ INSTANTIATE_TEST_SUITE_P(
              Controls{Control::Play, Control::Next, Control::ChoosePicture, Control::Apply,
                       Control::StartPindle},
              ""},
+        Case{"PindleStartsOnceAtATime", true, [](Session& s) { s.pindleStarted(); },
+             [](Session& s) {
+                 EXPECT_EQ(s.whyNot(Control::StartPindle),
+                           "Pindle is running already. Press Escape in it to end it.");
+                 s.pindleEnded(0);
+                 return s.enabled(Control::StartPindle);
+             },
+             true, kIdle, "Pindle has ended."},
         Case{"TheLastRowHasNoNext", true, [](Session& s) { s.select(long(s.rows().size()) - 1); },
              apply, true, Controls{Control::Play}, "Making Pindle's data files…"}),
     [](const auto& info) { return std::string(info.param.name); });
