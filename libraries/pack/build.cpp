@@ -30,8 +30,9 @@ namespace {
 
 using data::inFolder;
 
-// Part of every state: a new pindle-pack may pack differently, so it builds again.
-constexpr const char* stateVersion = "pindle-pack build 2";
+// Part of every state: a new pindle-pack may pack differently, so it builds again (3: the left-out
+// lines are kept beside the report).
+constexpr const char* stateVersion = "pindle-pack build 3";
 
 // Which sounds.dat and imgs.dat this build made, by content (a copy of the data folder, restored
 // from a backup, is still the build's): a data file is replaced only when it is one of them.
