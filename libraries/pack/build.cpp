@@ -35,8 +35,9 @@ namespace {
 
 using data::inFolder;
 
-// Part of every state: a new pindle-pack may pack differently, so it builds again.
-constexpr const char* stateVersion = "pindle-pack build 2";
+// Part of every state: a new pindle-pack may pack differently, so it builds again (3: the left-out
+// lines are kept beside the report).
+constexpr const char* stateVersion = "pindle-pack build 3";
 
 // Which sounds.dat and imgs.dat this build made, by content (a copy of the data folder, restored
 // from a backup, is still the build's): a data file is replaced only when it is one of them.
@@ -361,7 +362,8 @@ void tidy(const Scan& s, const Converted& c) {
     removeOurs(s.cache, [](const std::string& name) {
         return leftBehind(name, [](const std::string& base) {
             return base == data::layout::buildStateFile || base == data::layout::buildReportFile ||
-                   base == madeRecord || base == data::layout::defaultLevelFile;
+                   base == data::layout::leftOutFile || base == madeRecord ||
+                   base == data::layout::defaultLevelFile;
         });
     });
 }
@@ -381,6 +383,11 @@ std::string recordBuild(const Scan& s, const Converted& c, const Packed& p) {
     const char* reportFile = data::layout::buildReportFile;
     const char* stateFile = data::layout::buildStateFile;
     data::replaceFileAt(s.cache.fd.get(), reportFile, inFolder(s.cache.path, reportFile), report,
+                        true);
+    std::string leftOut;
+    for (const std::string& line : c.mine.leftOut) leftOut += line + "\n";
+    const char* leftOutFile = data::layout::leftOutFile;
+    data::replaceFileAt(s.cache.fd.get(), leftOutFile, inFolder(s.cache.path, leftOutFile), leftOut,
                         true);
     // A file to try again makes a state no later build matches.
     data::replaceFileAt(s.cache.fd.get(), stateFile, inFolder(s.cache.path, stateFile),

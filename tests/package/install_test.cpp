@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/zip.h"
@@ -107,12 +108,19 @@ TEST(Install, PutsEveryFileUnderThePrefix) {
     EXPECT_TRUE(executable(keys.at("TryExec")));
     // The parents' guide and the manual page say the same of how to leave Pindle.
     const std::string guide = readText(installed.root / DATADIR / "doc/pindle/parents-guide.txt");
-    for (const char* said : {"press Escape", "Ctrl+Alt+F1", "Ctrl+Alt+Backspace", "SysRq",
-                             "power key", "close button"})
+    for (const char* said :
+         {"press Escape", "Ctrl+Alt+F1", "Ctrl+Alt+Backspace", "SysRq", "power key", "close button",
+          "Allow inhibiting shortcuts",
+          "DeletePermission gnome shortcuts-inhibitor com.quorvane.pindle.desktop",
+          "held down for two seconds", "windows2", "and N more: see Pindle Studio"})
         EXPECT_NE(guide.find(said), std::string::npos) << said;
     const std::string manual = readText(installed.root / MANDIR / "man1/pindle.1");
     EXPECT_EQ(manual.find("so does closing the window"), std::string::npos);
     EXPECT_NE(manual.find("Escape ends it, and is the one way out"), std::string::npos);
+    // Every choice Studio keeps.
+    const std::string studioManual = readText(installed.root / MANDIR / "man1/pindle-studio.1");
+    for (const char* said : {"Escape ends Pindle only when held for two seconds", "Ask again"})
+        EXPECT_NE(studioManual.find(said), std::string::npos) << said;
     EXPECT_EQ(keys.at("Icon"), "pindle");
 }
 
@@ -221,8 +229,8 @@ class Launcher : public ::testing::Test {
     // Pindle started through the launcher on the dummy driver, its window closed as the desktop
     // closes it, and the launcher ended with status 0; `label` names the case in a failure.
     void startAndClose(std::unique_ptr<pindle_test::Process>& p, const pindle_test::Env& env = {},
-                       const std::string& label = "") {
-        p = launch("dummy", env);
+                       const std::string& label = "", const std::vector<std::string>& args = {}) {
+        p = launch("dummy", env, args);
         const pindle_test::Window w = waitForWindow(*p, "Pindle. By Quorvane.");
         ASSERT_NE(w, 0u) << label << ": " << p->err();
         x.requestClose(w);
@@ -256,18 +264,39 @@ class Launcher : public ::testing::Test {
 
     static fs::path installed(const std::string& path) { return dir_->path() / "prefix" / path; }
 
-    // notify-send as the launcher finds it on PATH: it writes each notification's command line to
-    // `notified`, and then takes `seconds` to answer, as a hung notification service would.
+    // notify-send and gdbus as the launcher finds them on PATH: each call's arguments are kept
+    // in `notified` (one a line, a call ended by a line "<end>"); notify-send takes `seconds` to
+    // answer, as a hung notification service would, then prints the id it gave, 7, 8, ...
     pindle_test::Env notifications(int seconds = 0) {
         fs::create_directories(scratch / "bin");
+        const std::string log =
+            "printf '%s\\n' \"$0\" \"$@\" '<end>' >>'" + notified.string() + "'\n";
         const fs::path tool = scratch / "bin/notify-send";
-        pindle_test::writeText(tool, "#!/bin/sh\nprintf '%s\\n' \"$*\" >>'" + notified.string() +
-                                         "'\nsleep " + std::to_string(seconds) + "\n");
-        fs::permissions(tool, fs::perms::owner_all);
+        pindle_test::writeText(tool, "#!/bin/sh\n" + log + "sleep " + std::to_string(seconds) +
+                                         "\nn=$(grep -c '^<end>$' '" + notified.string() +
+                                         "')\necho $((n + 6))\n");
+        pindle_test::writeText(scratch / "bin/gdbus", "#!/bin/sh\n" + log);
+        for (const char* name : {"notify-send", "gdbus"})
+            fs::permissions(scratch / "bin" / name, fs::perms::owner_all);
         const char* path = std::getenv("PATH");
         return {{"PATH", (scratch / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")}};
     }
     std::string notifiedText() const { return fs::exists(notified) ? readText(notified) : ""; }
+    // The calls, each its arguments joined by newlines, the program's name first.
+    std::vector<std::string> calls(const std::string& program) const {
+        std::vector<std::string> found;
+        std::string call;
+        for (const std::string& line : pindle_test::lines(notifiedText())) {
+            if (line != "<end>") {
+                call += (call.empty() ? "" : "\n") + line;
+                continue;
+            }
+            if (fs::path(call.substr(0, call.find('\n'))).filename() == program)
+                found.push_back(call);
+            call.clear();
+        }
+        return found;
+    }
 
     static pindle_test::TempDir* dir_;
     pindle_test::XConnection x;
@@ -454,11 +483,104 @@ TEST_F(Launcher, TakesARecordingAt250kHzAndSaysFromTheMenuHowToLeave) {
     EXPECT_NE(own, readText(installed(PINDLE_INSTALL_DEFAULTDIR) / "sounds/a.ogg"));
     EXPECT_TRUE(readText(scratchSound) == own) << "Pindle played another a";
 
-    const std::vector<std::string> said = pindle_test::lines(notifiedText());
+    // Critical, the one kind GNOME shows over a window that fills the screen; transient, so that
+    // it never stays in the desktop's list.
+    const std::vector<std::string> said = calls("notify-send");
     ASSERT_EQ(said.size(), 1u) << notifiedText();
-    EXPECT_NE(said[0].find("Escape ends Pindle"), std::string::npos) << said[0];
-    EXPECT_NE(said[0].find("--hint=boolean:transient:true"), std::string::npos) << said[0];
-    EXPECT_NE(said[0].find("--expire-time="), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("\nEscape ends Pindle\nPress Escape to end Pindle."), std::string::npos)
+        << said[0];
+    EXPECT_NE(said[0].find("\n--urgency=critical\n"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("\n--hint=boolean:transient:true\n"), std::string::npos) << said[0];
+}
+
+// Every mistake a parent makes with own files, each said after Pindle ends in the build's own
+// words (its report's lines), eight at most and the count of the others; the way out says the
+// parent's choice, is shown while Pindle runs and is withdrawn when it ends.
+TEST_F(Launcher, SaysEveryOwnFileLeftOutAndTheWayOutTheParentChose) {
+    fs::create_directories(data / "own/sounds/extra");
+    fs::create_directories(data / "own/pictures");
+    const fs::path sounds = data / "own/sounds", pictures = data / "own/pictures";
+    pindle_test::runChecked({"sox", "-n", "-r", "44100", "-c", "1", "-b", "16",
+                             (sounds / "appel.wav").string(), "synth", "0.5", "sine", "440"});
+    pindle_test::runChecked({"sox", "-n", "-r", "44100", "-c", "1", "-b", "16",
+                             (sounds / "e.wav").string(), "trim", "0", "1"});  // silent
+    pindle_test::writeText(sounds / "f.wav", std::string(4000, '\x5a'));       // no WAV inside
+    pindle_test::writeText(sounds / "memo.m4a", "a phone's recording");
+    for (const char* picture : {"Cat.jpg", "IMG_1234.jpg", "aple.jpg", "zz1.jpg", "zz2.jpg"})
+        pindle_test::runChecked(
+            {"convert", "-size", "64x64", "xc:orange", (pictures / picture).string()});
+    pindle_test::writeText(data / "settings", "escape-ends-only-when-held = yes\n");
+
+    std::unique_ptr<pindle_test::Process> p;
+    ASSERT_NO_FATAL_FAILURE(startAndClose(p, notifications(), "own files", {"--menu"}))
+        << notifiedText();
+    // The lines the build wrote for the files it left out, as its report says them.
+    std::vector<std::string> leftOut;
+    for (const std::string& line : pindle_test::lines(p->out()))
+        if (line.starts_with("  ") && line.find(": the ") == std::string::npos)
+            leftOut.push_back(line.substr(2));
+    ASSERT_EQ(leftOut.size(), 10u) << p->out();
+
+    ASSERT_TRUE(pindle_test::waitUntil([&] { return calls("notify-send").size() == 2; },
+                                       std::chrono::seconds(10), std::chrono::milliseconds(20)))
+        << notifiedText();
+    const std::vector<std::string> said = calls("notify-send");
+    EXPECT_NE(said[0].find("\nHold Escape to end Pindle\nHold Escape down for two seconds to end "
+                           "Pindle."),
+              std::string::npos)
+        << said[0];
+    std::string expected = "\nPindle left out some of your own files\n";
+    for (size_t i = 0; i < 8; ++i) expected += leftOut[i] + "\n";
+    expected += "and 2 more: see Pindle Studio";
+    EXPECT_TRUE(said[1].ends_with(expected)) << said[1] << "\nnot\n" << expected;
+    for (const char* named : {"appel.wav", "e.wav: ignored", "f.wav: ignored", "extra: a folder",
+                              "memo.m4a", "Cat.jpg", "IMG_1234.jpg", "aple.jpg"})
+        EXPECT_NE(said[1].find(named), std::string::npos) << named;
+    EXPECT_NE(said[1].find("\n--urgency=normal\n"), std::string::npos) << said[1];
+
+    // The way out (id 7) is taken back once Pindle has ended.
+    EXPECT_TRUE(pindle_test::waitUntil(
+        [&] {
+            for (const std::string& call : calls("gdbus"))
+                if (call.ends_with("CloseNotification\n7")) return true;
+            return false;
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(20)))
+        << notifiedText();
+}
+
+// A double click on the menu entry: the second start ends at once with one line, one window
+// shows, and once Escape ends Pindle nothing of it runs on.
+TEST_F(Launcher, ASecondStartMakesNoSecondWindow) {
+    const fs::path runtime = scratch / "run";
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    pindle_test::Env env = notifications();
+    env["XDG_RUNTIME_DIR"] = runtime.string();
+    auto first = launch("dummy", env, {"--menu"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto second = launch("dummy", env, {"--menu"});
+    const std::optional<int> secondStatus = second->wait(std::chrono::seconds(60));
+    ASSERT_TRUE(secondStatus);
+    EXPECT_EQ(*secondStatus, 0) << second->err();
+    EXPECT_EQ(second->err(), "pindle: Pindle is running already; press Escape in it to end it\n");
+    const pindle_test::Window w = waitForWindow(*first, "Pindle. By Quorvane.");
+    ASSERT_NE(w, 0u) << first->err();
+    ASSERT_TRUE(pindle_test::waitUntil([&] { return x.activeWindow() == w; },
+                                       std::chrono::seconds(10), std::chrono::milliseconds(20)));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(x.findWindows("Pindle. By Quorvane.").size(), 1u);
+    pindle_test::pressKey("Escape");
+    const std::optional<int> status = first->wait(std::chrono::seconds(30));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0) << first->err();
+    // Nothing started for this data folder lives on: the launcher's own jobs end at once.
+    const auto running = [&] {
+        return pindle_test::processesWith("PINDLE_DATA_DIR=" + data.string());
+    };
+    EXPECT_TRUE(pindle_test::waitUntil([&] { return running().empty(); }, std::chrono::seconds(2),
+                                       std::chrono::milliseconds(20)))
+        << "still running: " << running().front();
 }
 
 // What a desktop's notification service was given, in the order it came (notifications.py).
@@ -642,7 +764,7 @@ TEST_F(Launcher, StartsOnTheDataItHadWhenTheDiskIsFull) {
         [&] { return notifiedText().find("no space left on the disk of") != std::string::npos; },
         std::chrono::seconds(10), std::chrono::milliseconds(20)))
         << notifiedText();
-    EXPECT_NE(notifiedText().find("Pindle starts with the sounds and pictures it had"),
+    EXPECT_NE(notifiedText().find("Pindle started with the sounds and pictures it had"),
               std::string::npos)
         << notifiedText();
     EXPECT_TRUE(readText(small / "sounds.dat") == sounds);

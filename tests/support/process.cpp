@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -245,6 +247,28 @@ std::vector<std::string> lines(const std::string& text) {
         start = end + 1;
     }
     return result;
+}
+
+std::vector<std::string> processesWith(const std::string& entry) {
+    std::vector<std::string> found;
+    const std::string wanted = entry + '\0';
+    std::error_code ec;
+    for (const auto& process : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string pid = process.path().filename();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream environ(process.path() / "environ", std::ios::binary);
+        const std::string env((std::istreambuf_iterator<char>(environ)), {});
+        bool marked = env.starts_with(wanted);
+        for (size_t at = env.find('\0'); !marked && at != std::string::npos;
+             at = env.find('\0', at + 1))
+            marked = env.compare(at + 1, wanted.size(), wanted) == 0;
+        if (!marked) continue;
+        std::ifstream comm(process.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        found.push_back(pid + " " + name);
+    }
+    return found;
 }
 
 }  // namespace pindle_test

@@ -102,4 +102,8 @@ std::string runChecked(const std::vector<std::string>& argv, const std::string& 
 // The lines of what a process printed, without their line ends.
 std::vector<std::string> lines(const std::string& text);
 
+// Every process of this machine whose environment holds `entry` ("NAME=value"), as "PID COMMAND":
+// what a program started with that mark left running.
+std::vector<std::string> processesWith(const std::string& entry);
+
 }  // namespace pindle_test
