@@ -51,6 +51,7 @@ enum {
     ID_Apply,
     ID_StartPindle,
     ID_OpenRemoved,
+    ID_AskAgain,
 };
 
 wxString label(const pindle::data::Row& row) {
@@ -287,6 +288,15 @@ void StudioFrame::makeApplyControls(wxSizer* right) {
         }
     });
     right->Add(escapeHeld, 0, wxLEFT | wxRIGHT, 8);
+    // GNOME's question, where GNOME asks it: hidden elsewhere.
+    auto* holdRow = new wxBoxSizer(wxHORIZONTAL);
+    keyboardHold_ = new wxStaticText(root_, wxID_ANY, "");
+    askAgain_ = new wxButton(root_, ID_AskAgain, "Ask a&gain");
+    holdRow->Add(keyboardHold_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    holdRow->Add(askAgain_, 0, wxALIGN_CENTER_VERTICAL);
+    keyboardHold_->Hide();
+    askAgain_->Hide();
+    right->Add(holdRow, 0, wxLEFT | wxRIGHT | wxTOP | wxEXPAND, 8);
     auto* applyRow = new wxBoxSizer(wxHORIZONTAL);
     apply_ = new wxButton(root_, ID_Apply, "&Apply");
     startPindle_ = new wxButton(root_, ID_StartPindle, "&Start Pindle");
@@ -340,6 +350,8 @@ void StudioFrame::bindEvents() {
     Bind(wxEVT_BUTTON, &StudioFrame::onApply, this, ID_Apply);
     Bind(wxEVT_BUTTON, &StudioFrame::onStartPindle, this, ID_StartPindle);
     Bind(wxEVT_BUTTON, &StudioFrame::onOpenRemoved, this, ID_OpenRemoved);
+    Bind(wxEVT_BUTTON, &StudioFrame::onAskAgain, this, ID_AskAgain);
+    Bind(wxEVT_ACTIVATE, &StudioFrame::onFrameActivate, this);
     Bind(wxEVT_TIMER, &StudioFrame::onTimer, this);
     Bind(wxEVT_CLOSE_WINDOW, &StudioFrame::onClose, this);
     Bind(wxEVT_IDLE, &StudioFrame::onIdle, this);
@@ -488,8 +500,16 @@ void StudioFrame::show() {
         {discardPicture_, Control::DiscardPicture},
         {apply_, Control::Apply},
         {startPindle_, Control::StartPindle},
+        {askAgain_, Control::AskAgain},
     };
     for (const auto& [button, control] : buttons) button->Enable(s.enabled(control));
+    if (const wxString hold = wxString::FromUTF8(s.keyboardHold()); hold != keyboardHoldText_) {
+        keyboardHoldText_ = hold;
+        wrapHold();
+        keyboardHold_->Show(!hold.empty());
+        askAgain_->Show(!hold.empty());
+        root_->Layout();
+    }
     const wxString record = s.recording() ? "Stop (space)" : "&Record (space)";
     if (record_->GetLabel() != record) record_->SetLabel(record);
     standing_->SetLabel(s.standing());
@@ -550,6 +570,12 @@ void StudioFrame::wrap(wxStaticText* text, const wxString& label) {
     if (wrapWidth_ > 0) text->Wrap(wrapWidth_);
 }
 
+void StudioFrame::wrapHold() {
+    keyboardHold_->SetLabelText(keyboardHoldText_);
+    // Beside its button.
+    if (wrapWidth_ > 0) keyboardHold_->Wrap(std::max(wrapWidth_ - askAgain_->GetSize().x - 6, 100));
+}
+
 void StudioFrame::onRootSize(wxSizeEvent& event) {
     event.Skip();
     // Later, not inside the toolkit's own layout pass: a label set there leaves a button's new
@@ -569,6 +595,7 @@ void StudioFrame::fitLayout(bool relayout) {
         wrap(status_, statusText_);
         wrap(microphoneNote_, microphoneText_);
         wrap(about_, aboutText_);
+        wrapHold();
         relayout = true;
     }
     const int side = preview_->GetBitmap().GetHeight();
@@ -802,7 +829,16 @@ void StudioFrame::onDefaultPicture(wxCommandEvent&) {
 
 void StudioFrame::onApply(wxCommandEvent&) { apply(false); }
 
-void StudioFrame::onStartPindle(wxCommandEvent&) { apply(true); }
+void StudioFrame::onStartPindle(wxCommandEvent&) {
+    // The button is disabled then; a second click already queued is refused here.
+    if (const std::string why = session_->whyNot(pindle::studio::Control::StartPindle);
+        !why.empty()) {
+        session_->say(why);
+        show();
+        return;
+    }
+    apply(true);
+}
 
 bool StudioFrame::apply(bool thenStart) {
     if (!session_->applying() && !session_->recording() && !settlePicture()) return false;
@@ -870,6 +906,22 @@ void StudioFrame::startPindle() {
         session_->pindleStarted();
     }
     show();
+}
+
+void StudioFrame::onAskAgain(wxCommandEvent&) {
+    session_->askAgain();
+    show();
+}
+
+void StudioFrame::onFrameActivate(wxActivateEvent& event) {
+    event.Skip();
+    // A dialog of Studio's own (the picture question) takes the focus and gives it back: nothing
+    // is read again while one is up or a take is recorded.
+    if (!event.GetActive() || !session_ || session_->recording() || session_->applying()) return;
+    session_->reread();
+    for (long i = 0; i < long(session_->rows().size()); ++i) refreshRow(i);
+    showFindings();
+    showSelection();
 }
 
 void StudioFrame::onOpenRemoved(wxCommandEvent&) {

@@ -56,6 +56,7 @@ class StudioFrame : public wxFrame {
     void showPreview(const wxImage& picture, bool box = true);
     wxBitmap previewBitmap(int side) const;
     void wrap(wxStaticText* text, const wxString& label);
+    void wrapHold();
     void fitLayout(bool relayout);
     void onRootSize(wxSizeEvent& event);
     // Asks "Keep the picture for dog?" while one is on offer; false when the parent did not
@@ -76,6 +77,9 @@ class StudioFrame : public wxFrame {
     void onApply(wxCommandEvent& event);
     void onStartPindle(wxCommandEvent& event);
     void onOpenRemoved(wxCommandEvent& event);
+    void onAskAgain(wxCommandEvent& event);
+    // The window came to the front: what changed in the own folder meanwhile is shown.
+    void onFrameActivate(wxActivateEvent& event);
     void onTimer(wxTimerEvent& event);
     void onClose(wxCloseEvent& event);
     void onIdle(wxIdleEvent& event);
@@ -139,11 +143,13 @@ class StudioFrame : public wxFrame {
     wxButton* discardPicture_;
     wxButton* apply_;
     wxButton* startPindle_;
+    wxStaticText* keyboardHold_;  // whether GNOME lets Pindle hold the keyboard
+    wxButton* askAgain_;
     wxGauge* progress_;
     wxStaticText* status_;
     wxStaticText* microphoneNote_;
     // As said, before wrapping to the window's width.
-    wxString statusText_, microphoneText_, aboutText_;
+    wxString statusText_, microphoneText_, aboutText_, keyboardHoldText_;
     int wrapWidth_ = 0;  // what they are wrapped to; 0: not yet
     wxSize fittedSize_;
     wxSize minClientSize_;  // every control and the texts' reserved lines, at their smallest

@@ -45,8 +45,13 @@ std::string contentHash(std::string_view bytes);
 
 // ---- sounds ----
 
+// Every own sound is stored at one rate, and its peak held below full scale by this much (dBFS):
+// the encoder overshoots a little.
+inline constexpr int storedSoundRate = 48000;
+inline constexpr double soundPeakDb = -1;
+
 struct Sound {
-    std::string ogg;      // Ogg Vorbis, mono, at the recording's sample rate
+    std::string ogg;      // Ogg Vorbis, mono, at storedSoundRate
     double seconds = 0;   // its length
     double loudness = 0;  // LUFS, as measured after the gain
     double leadCut = 0;   // seconds of silence cut at the start
@@ -54,8 +59,8 @@ struct Sound {
 
 // Any file libsndfile reads (WAV, FLAC, Ogg Vorbis, Opus, MP3, …): mixed to mono, silence cut at
 // both ends, resampled to 48 kHz (libsoxr) whatever its rate, set to `targetLufs` (EBU R 128)
-// unless that would bring a peak above -1 dBFS, and encoded as Ogg Vorbis. Throws Rejected when it cannot be read, is silent, or is longer than
-// maxSoundSeconds once trimmed.
+// unless that would bring a peak above -1 dBFS, and encoded as Ogg Vorbis. Throws Rejected when it
+// cannot be read, is silent, or is longer than maxSoundSeconds once trimmed.
 Sound convertSound(std::string_view bytes, double targetLufs, Decoder* decoder = nullptr);
 
 // The same for samples already decoded: one channel of floats at `rate`, as a microphone gives

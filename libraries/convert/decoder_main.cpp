@@ -14,11 +14,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "convert/decoder_process.h"
 #include "convert/decoders.h"
 #include "convert/sandbox.h"
+#ifdef PINDLE_DECODER_PROBE
+#include "convert/tests/decoder_probe.h"
+#endif
 
 namespace {
 
@@ -74,6 +78,9 @@ void allowCpuFromNow() {
 }
 
 std::string decode(const std::string& mode, const std::string& arg, const std::string& bytes) {
+#ifdef PINDLE_DECODER_PROBE
+    if (std::optional<std::string> probed = probe::answer(mode, arg, bytes)) return *probed;
+#endif
     char header[128];
     if (mode == "picture") {
         const Picture p = here::convertPicture(bytes, std::atoi(arg.c_str()));
@@ -109,6 +116,9 @@ extern "C" int __lsan_is_turned_off() { return 1; }
 #endif
 
 int main() {
+#ifdef PINDLE_DECODER_PROBE
+    probe::beforeSandbox();
+#endif
     // Before the first byte of a parent's file is read.
     try {
         enterDecoderSandbox();
@@ -132,6 +142,9 @@ int main() {
             if (bytes.size() < length) return Failed;
             allowCpuFromNow();
             answer(Decoded, decode(mode, arg, bytes));
+#ifdef PINDLE_DECODER_PROBE
+            probe::answered();
+#endif
         } catch (const Rejected& r) {
             answer(Refused, std::to_string(int(r.kind)) + "\n" + r.what());
         } catch (const std::bad_alloc&) {

@@ -2,19 +2,24 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstring>
 
 #include "convert/convert.h"
+#include "data/escape.h"
 #include "data/files.h"
 
 namespace pindle::convert {
@@ -73,13 +78,15 @@ bool ready(int fd, short events, Clock::time_point deadline) {
     }
 }
 
-// False when the child is gone or too slow.
+// False when the child is gone or stopped taking it in by the deadline. The descriptor is
+// non-blocking: room for a byte is not room for the whole file.
 bool writeAll(int fd, std::string_view bytes, Clock::time_point deadline) {
     for (size_t done = 0; done < bytes.size();) {
         if (!ready(fd, POLLOUT, deadline)) return false;
         // A socket, not a pipe: a helper that died is an error here, not a SIGPIPE that ends
         // this program.
-        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        const ssize_t n =
+            ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) return false;
         done += size_t(n);
@@ -94,7 +101,7 @@ std::string readSome(int fd, size_t length, Clock::time_point deadline) {
     while (got.size() < length) {
         if (!ready(fd, POLLIN, deadline)) break;
         const ssize_t n = ::read(fd, block, std::min(sizeof block, length - got.size()));
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) break;
         got.append(block, size_t(n));
     }
@@ -113,14 +120,52 @@ std::string readLine(int fd, Clock::time_point deadline) {
     return {};
 }
 
+// What the helper says of a file it refused or failed on reaches the parent: a line of plain
+// words, or none of its own.
+std::string ownWords(std::string_view text) {
+    const bool plain = !text.empty() && text.size() <= 300 &&
+                       std::none_of(text.begin(), text.end(),
+                                    [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+    return plain ? data::escaped(text) : "its decoder refused it";
+}
+
+// The helper in namespaces of its own where the kernel lets this user make them: its own user
+// namespace (its user mapped to itself, so its files and limits are the user's), and within it
+// a PID namespace (it is process 1 there and sees no other process to signal, trace or slow
+// down), an IPC namespace (no System V memory or queue of anyone else, and whatever it makes goes
+// with it) and a network namespace (no interface but a loopback that is down, no abstract UNIX
+// socket of the desktop's). A raw clone, as fork: the child makes only system calls until it runs
+// the helper. -1 where the kernel refuses (user namespaces off, a sandbox around this program).
+constexpr unsigned long ownNamespaces = CLONE_NEWUSER | CLONE_NEWPID | CLONE_NEWIPC | CLONE_NEWNET;
+
+// In the child: its user and group mapped to themselves. A process that changed its user (a
+// test run as root for another) is not dumpable, and its /proc files are then root's.
+bool mapOwnUser(const char* uidMap, const char* gidMap) {
+    if (::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0) != 0) return false;
+    const std::pair<const char*, const char*> maps[] = {{"/proc/self/setgroups", "deny"},
+                                                        {"/proc/self/uid_map", uidMap},
+                                                        {"/proc/self/gid_map", gidMap}};
+    for (const auto& [file, text] : maps) {
+        const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool written = ::write(fd, text, std::strlen(text)) == ssize_t(std::strlen(text));
+        ::close(fd);
+        if (!written) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
+Decoder::Decoder(std::string program) : program_(std::move(program)) {}
+
+// An idle helper ends at the end of its input; one that would not is not waited for.
 Decoder::~Decoder() {
-    if (pid_ > 0) end(false);
+    if (pid_ > 0) end(true);
 }
 
 void Decoder::start() {
-    const std::string& program = decoderProgram();
+    const std::string& program = program_.empty() ? decoderProgram() : program_;
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     int in[2], out[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0)
@@ -131,40 +176,79 @@ void Decoder::start() {
         throw std::runtime_error("cannot start pindle-decode: " + errorText());
     fromChild_ = data::Fd(out[0]);
     data::Fd childOut(out[1]);
+    for (const int fd : {toChild_.get(), fromChild_.get()})
+        if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK) != 0)
+            throw std::runtime_error("cannot start pindle-decode: " + errorText());
     // Its messages are the libraries' noise; what matters comes back in its answers.
     data::Fd quiet(::open("/dev/null", O_WRONLY | O_CLOEXEC));
     if (!quiet) throw std::runtime_error("cannot open /dev/null: " + errorText());
+
+    char uidMap[64], gidMap[64];
+    std::snprintf(uidMap, sizeof uidMap, "%u %u 1\n", ::getuid(), ::getuid());
+    std::snprintf(gidMap, sizeof gidMap, "%u %u 1\n", ::getgid(), ::getgid());
 
     // fork, then exec at once: Studio has threads (the toolkit's, the audio's, a build), and one
     // of them may hold a lock (the allocator's, glib's) at the moment of the fork, which stays
     // held for good in the copy. So the child calls only async-signal-safe functions (dup2,
     // close_range, setrlimit, execv) until it is a fresh program: no library code runs in a copy
     // of this process. The limits are set before the exec, so the helper starts under them.
-    const pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("cannot start pindle-decode: " + errorText());
-    if (pid == 0) {
-        if (::dup2(childIn.get(), 0) < 0 || ::dup2(childOut.get(), 1) < 0 ||
-            ::dup2(quiet.get(), 2) < 0)
-            ::_exit(127);
-        ::close_range(3, ~0U, 0);
+    // The child says on this pipe why it could not run the helper; it closes with the exec.
+    // Namespaces first; where the kernel refuses them, or the child cannot map its user there, a
+    // plain fork: the filter and Landlock still hold the helper.
+    for (const bool own : {true, false}) {
+        int failure[2];
+        if (::pipe2(failure, O_CLOEXEC) != 0)
+            throw std::runtime_error("cannot start pindle-decode: " + errorText());
+        data::Fd failed(failure[0]), childFailure(failure[1]);
+        const pid_t pid = own ? pid_t(::syscall(SYS_clone, ownNamespaces | SIGCHLD, nullptr,
+                                                nullptr, nullptr, nullptr))
+                              : ::fork();
+        if (pid < 0 && own) continue;
+        if (pid < 0) throw std::runtime_error("cannot start pindle-decode: " + errorText());
+        if (pid == 0) {
+            const int report = childFailure.get();
+            if (own && !mapOwnUser(uidMap, gidMap)) {
+                (void)!::write(report, "n", 1);
+                ::_exit(127);
+            }
+            if (::dup2(childIn.get(), 0) < 0 || ::dup2(childOut.get(), 1) < 0 ||
+                ::dup2(quiet.get(), 2) < 0)
+                ::_exit(127);
+            if (report > 3) ::close_range(3, unsigned(report) - 1, 0);
+            ::close_range(unsigned(report) + 1, ~0U, 0);
 #ifndef PINDLE_SANITIZED
-        // AddressSanitizer reserves terabytes of address space up front: a sanitized build goes
-        // without this limit.
-        const struct rlimit memory { decodeMemoryBytes, decodeMemoryBytes };
-        ::setrlimit(RLIMIT_AS, &memory);
+            // AddressSanitizer reserves terabytes of address space up front: a sanitized build
+            // goes without this limit.
+            const struct rlimit memory { decodeMemoryBytes, decodeMemoryBytes };
+            ::setrlimit(RLIMIT_AS, &memory);
 #endif
-        // SIGXCPU at the soft limit, which the helper turns into its OutOfTime exit. The helper
-        // moves the soft limit on by decodeCpuSeconds before each file.
-        struct rlimit cpu {};
-        ::getrlimit(RLIMIT_CPU, &cpu);
-        cpu.rlim_cur = rlim_t(decodeCpuSeconds);
-        ::setrlimit(RLIMIT_CPU, &cpu);
-        const struct rlimit core { 0, 0 };
-        ::setrlimit(RLIMIT_CORE, &core);
-        ::execv(argv[0], argv);
-        ::_exit(127);
+            // SIGXCPU at the soft limit, which the helper turns into its OutOfTime exit. The
+            // helper moves the soft limit on by decodeCpuSeconds before each file.
+            struct rlimit cpu {};
+            ::getrlimit(RLIMIT_CPU, &cpu);
+            cpu.rlim_cur = rlim_t(decodeCpuSeconds);
+            ::setrlimit(RLIMIT_CPU, &cpu);
+            const struct rlimit core { 0, 0 };
+            ::setrlimit(RLIMIT_CORE, &core);
+            ::execv(argv[0], argv);
+            (void)!::write(report, "x", 1);
+            ::_exit(127);
+        }
+        childFailure = data::Fd();
+        char why = 0;
+        ssize_t n;
+        while ((n = ::read(failed.get(), &why, 1)) < 0 && errno == EINTR) {
+        }
+        if (n <= 0) {
+            pid_ = pid;
+            return;
+        }
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (why != 'n') throw std::runtime_error("cannot start " + program);
     }
-    pid_ = pid;
+    throw std::runtime_error("cannot start " + program);
 }
 
 std::pair<int, long> Decoder::end(bool kill) {
@@ -184,29 +268,38 @@ std::string Decoder::run(const std::string& mode, const std::string& arg, std::s
     const auto deadline = Clock::now() + wallLimit;
     const std::string frame = mode + " " + arg + " " + std::to_string(input.size()) + "\n";
     std::string line, answer;
-    if (writeAll(toChild_.get(), frame, deadline) && writeAll(toChild_.get(), input, deadline))
-        line = readLine(fromChild_.get(), deadline);
+    const bool taken =
+        writeAll(toChild_.get(), frame, deadline) && writeAll(toChild_.get(), input, deadline);
+    if (taken) line = readLine(fromChild_.get(), deadline);
     int status = -1;
     size_t length = 0;
-    if (std::sscanf(line.c_str(), "%d %zu", &status, &length) == 2 && length <= maxAnswerBytes)
-        answer = readSome(fromChild_.get(), length, deadline);
-    if (status >= 0 && answer.size() == length) {
+    int used = 0;
+    const bool wellFormed = line.size() < 32 &&
+                            line.find_first_not_of("0123456789 ") == std::string::npos &&
+                            std::sscanf(line.c_str(), "%d %zu%n", &status, &length, &used) == 2 &&
+                            size_t(used) == line.size() && length <= maxAnswerBytes;
+    if (wellFormed) answer = readSome(fromChild_.get(), length, deadline);
+    if (wellFormed && answer.size() == length) {
         switch (status) {
             case Decoded:
                 return answer;
             case Refused: {
                 const int kind = answer.size() >= 2 && answer[1] == '\n' ? answer[0] - '0' : -1;
                 if (kind < Rejected::Unreadable || kind > Rejected::TooLarge) break;
-                throw Rejected(Rejected::Kind(kind), answer.substr(2));
+                throw Rejected(Rejected::Kind(kind), ownWords(answer.substr(2)));
             }
             case Failed:
                 // Something went wrong with this one file that the decoders do not call its
                 // fault: the file is left out with the reason, the rest goes on, and it is tried
                 // again next time.
-                throw Rejected(Rejected::Unreadable, answer, true);
+                throw Rejected(Rejected::Unreadable, ownWords(answer), true);
         }
+    }
+    if ((!line.empty() && !wellFormed) || (wellFormed && answer.size() == length)) {
+        // Not what the helper says: a decoder taken over by the file, or one that wrote on its
+        // output. That file is refused and the next one gets a new helper.
         end(true);
-        throw std::runtime_error("pindle-decode answered what it should not");
+        throw Rejected(Rejected::Unreadable, "its decoder answered what it cannot");
     }
 
     // It ended on this file, or is stuck on it.
@@ -214,6 +307,11 @@ std::string Decoder::run(const std::string& mode, const std::string& arg, std::s
     const auto [how, peak] = end(true);
     // Ended from outside (the OOM killer, a user's kill) or stuck on a busy machine: nothing says
     // the file is at fault, so it is tried again next time.
+    if (late && !taken)
+        throw Rejected(Rejected::Unreadable,
+                       "its decoder stopped taking the file in; it was ended after " +
+                           std::to_string(std::chrono::seconds(wallLimit).count()) + " seconds",
+                       true);
     if (late)
         throw Rejected(Rejected::Unreadable,
                        "decoding it did not end within " +
@@ -222,11 +320,13 @@ std::string Decoder::run(const std::string& mode, const std::string& arg, std::s
     if (WIFEXITED(how)) {
         if (WEXITSTATUS(how) == OutOfMemory) outOfMemory();
         if (WEXITSTATUS(how) == OutOfTime) outOfTime();
-        if (WEXITSTATUS(how) == 127) throw std::runtime_error("cannot start " + decoderProgram());
+        if (WEXITSTATUS(how) == 127)
+            throw std::runtime_error("cannot start " +
+                                     (program_.empty() ? decoderProgram() : program_));
         if (WEXITSTATUS(how) == Unsandboxed)
             throw std::runtime_error(decoderProgram() +
                                      " cannot shut itself in (this system refuses its seccomp "
-                                     "filter), so it decodes nothing");
+                                     "filter or its Landlock rules), so it decodes nothing");
     } else {
         const int sig = WTERMSIG(how);
         if (sig == SIGXCPU) outOfTime();

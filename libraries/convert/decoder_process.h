@@ -37,6 +37,8 @@ enum DecoderExit {
 class Decoder {
   public:
     Decoder() = default;
+    // The helper at `program` rather than the one beside the running program: a test's build.
+    explicit Decoder(std::string program);
     ~Decoder();
     Decoder(const Decoder&) = delete;
     Decoder& operator=(const Decoder&) = delete;
@@ -51,6 +53,7 @@ class Decoder {
     // Ends it (or kills it) and waits: its status and peak memory in bytes.
     std::pair<int, long> end(bool kill);
 
+    std::string program_;
     pid_t pid_ = -1;
     data::Fd toChild_;
     data::Fd fromChild_;

@@ -1,7 +1,8 @@
 // What pindle-decode shuts itself into before it reads a parent's file: whatever a decoder's flaw
-// makes it do then, it cannot write a file, reach the network or another program, start a program,
-// or look into or signal another process. Modelled on the sandbox GNOME's image loaders run in:
-// resource limits plus a seccomp filter.
+// makes it do then, it cannot write a file, read one of the user's, reach the network or another
+// program, start a program, or look into, signal or slow down another process. Modelled on the
+// sandbox GNOME's image loaders run in: resource limits, no file system but what the decoders
+// load, a seccomp filter of what is allowed, and namespaces of its own (decoder_process.cpp).
 #pragma once
 
 namespace pindle::convert {
@@ -15,17 +16,20 @@ inline constexpr int sandboxFiles = 64;
 // runaway, and the address-space limit allows far fewer thread stacks anyway.
 inline constexpr int sandboxThreads = 64;
 
-// Sets RLIMIT_NOFILE, RLIMIT_NPROC and RLIMIT_FSIZE (0: it writes no file) and loads the filter,
-// for the rest of this process's life and every thread it starts later. Call it while the process
-// has one thread. The filter refuses (EPERM, or ENOSYS where a library then takes an older road):
-// opening a file for writing or creating one; renaming, linking, removing, changing a file's
-// mode, owner, times or attributes; creating a socket of any family (the helper's own socket is
-// already open); execve and execveat; a new process (clone without CLONE_THREAD, fork, vfork;
-// clone3, whose flags it cannot see, says ENOSYS so glibc uses clone); ptrace and reading or
-// writing another process's memory; signals to other processes; io_uring, which would do the
-// same behind the filter's back; a terminal's TIOCSTI; new namespaces and the kernel keyring.
-// A system call of another architecture (a 32-bit one on x86-64) ends the process, as seccomp
+// What the sandbox could hold the helper to on this kernel.
+struct SandboxLayers {
+    // The Landlock ABI version the kernel has (0: none), and so whether the file system is shut
+    // out but for what the decoders read (the system's libraries, fonts and their settings).
+    int landlock = 0;
+};
+
+// Sets RLIMIT_NOFILE, RLIMIT_NPROC and RLIMIT_FSIZE (0: it writes no file), shuts out the file
+// system with Landlock where the kernel has it, and loads a seccomp filter that allows only the
+// calls the decoders were seen to make (sandbox.cpp lists each with its reason) and refuses every
+// other one with EPERM (ENOSYS where a library then takes an older road), for the rest of this
+// process's life and every thread it starts later. Call it while the process has one thread. A
+// system call of another architecture (a 32-bit one on x86-64) ends the process, as seccomp
 // filters do. Throws std::runtime_error when the kernel will not take it.
-void enterDecoderSandbox();
+SandboxLayers enterDecoderSandbox();
 
 }  // namespace pindle::convert

@@ -1,4 +1,3 @@
-#include <ebur128.h>
 #include <sndfile.h>
 #include <soxr.h>
 
@@ -8,6 +7,7 @@
 #include <memory>
 
 #include "convert/decoders.h"
+#include "convert/loudness.h"
 #include "convert/voice.h"
 
 namespace pindle::convert {
@@ -65,10 +65,6 @@ struct SndfileCloser {
     void operator()(SNDFILE* f) const { sf_close(f); }
 };
 using Sndfile = std::unique_ptr<SNDFILE, SndfileCloser>;
-
-struct EburFree {
-    void operator()(ebur128_state* s) const { ebur128_destroy(&s); }
-};
 
 struct Mono {
     std::vector<float> samples;
@@ -133,25 +129,6 @@ Mono decode(std::string_view bytes) {
     return mono;
 }
 
-// EBU R 128 integrated loudness. Its blocks are 400 ms long: a shorter sound is measured repeated
-// until it fills a few of them.
-double loudness(const std::vector<float>& samples, int rate) {
-    if (samples.empty()) return -HUGE_VAL;
-    std::unique_ptr<ebur128_state, EburFree> st(
-        ebur128_init(1, static_cast<unsigned long>(rate), EBUR128_MODE_I));
-    if (!st) throw std::runtime_error("cannot start a loudness measurement");
-    size_t fed = 0;
-    const size_t enough = static_cast<size_t>(rate);  // one second
-    do {
-        if (ebur128_add_frames_float(st.get(), samples.data(), samples.size()) != EBUR128_SUCCESS)
-            throw std::runtime_error("cannot measure the loudness");
-        fed += samples.size();
-    } while (fed < enough);
-    double lufs = -HUGE_VAL;
-    if (ebur128_loudness_global(st.get(), &lufs) != EBUR128_SUCCESS) return -HUGE_VAL;
-    return lufs;
-}
-
 void fade(std::vector<float>& s, int rate) {
     const size_t in = std::min(s.size(), static_cast<size_t>(rate) * 2 / 1000);
     const size_t out = std::min(s.size(), static_cast<size_t>(rate) * 15 / 1000);
@@ -185,7 +162,7 @@ std::string encodeVorbis(const std::vector<float>& s, int rate) {
 // Every own sound is stored at one rate, whatever the recording's: Vorbis has no mode for the
 // highest rates a recorder offers (above 200 kHz libsndfile's encoder refuses them), and a key's
 // voice needs no more than 48 kHz.
-constexpr int storedRate = 48000;
+constexpr int storedRate = storedSoundRate;
 
 std::vector<float> resampled(const std::vector<float>& in, int rate) {
     if (rate == storedRate || in.empty()) return in;
@@ -215,7 +192,7 @@ namespace here {
 
 double soundLoudness(std::string_view bytes) {
     const Mono m = decode(bytes);
-    return loudness(m.samples, m.rate);
+    return integratedLoudness(m.samples, m.rate);
 }
 
 Sound convertSound(std::string_view bytes, double targetLufs) {
@@ -240,13 +217,13 @@ Sound convertSamples(const std::vector<float>& mono, int rate, double targetLufs
     s = resampled(s, rate);
     fade(s, storedRate);
 
-    const double measured = loudness(s, storedRate);
+    const double measured = integratedLoudness(s, storedRate);
     if (!std::isfinite(measured)) throw Rejected(Rejected::Silent, "it is silent");
     float peak = 0;
     for (float x : s) peak = std::max(peak, std::fabs(x));
-    // The encoder overshoots a little, so the peak is held at -1 dBFS, not at full scale.
+    // The encoder overshoots a little, so the peak is held below full scale.
     double gain = std::pow(10.0, (targetLufs - measured) / 20);
-    gain = std::min(gain, std::pow(10.0, -1 / 20.0) / peak);
+    gain = std::min(gain, std::pow(10.0, soundPeakDb / 20.0) / peak);
     for (float& x : s) x = static_cast<float>(x * gain);
 
     Sound sound;

@@ -106,8 +106,11 @@ std::string runningProgramFolder() {
     return self.substr(0, self.rfind('/'));
 }
 
-std::string ourProgram(const std::string& fromProgramFolder, const std::string& inBuildTree,
-                       std::string* installed) {
+namespace {
+
+// ourProgram's rule, for anything `found` accepts.
+std::string ours(const std::string& fromProgramFolder, const std::string& inBuildTree,
+                 std::string* installed, bool (*found)(const std::string&)) {
     std::string dir = runningProgramFolder();
     // /proc/self/exe has no links left in it: "bin/.." is the bin folder's parent.
     std::string parent = dir, relative = fromProgramFolder;
@@ -116,17 +119,33 @@ std::string ourProgram(const std::string& fromProgramFolder, const std::string& 
         parent.resize(parent.rfind('/'));
     const std::string there = inFolder(parent, relative);
     if (installed) *installed = there;
-    if (::access(there.c_str(), X_OK) == 0) return there;
+    if (found(there)) return there;
     struct stat st;
     for (int up = 0; up < 8 && !dir.empty(); ++up) {
         if (::stat(inFolder(dir, "CMakeFiles").c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) break;
         if (exists(inFolder(dir, "CMakeCache.txt"))) {
             const std::string built = inFolder(dir, inBuildTree);
-            return ::access(built.c_str(), X_OK) == 0 ? built : "";
+            return found(built) ? built : "";
         }
         dir.resize(dir.rfind('/'));
     }
     return "";
+}
+
+}  // namespace
+
+std::string ourProgram(const std::string& fromProgramFolder, const std::string& inBuildTree,
+                       std::string* installed) {
+    return ours(fromProgramFolder, inBuildTree, installed,
+                [](const std::string& path) { return ::access(path.c_str(), X_OK) == 0; });
+}
+
+std::string ourFolder(const std::string& fromProgramFolder, const std::string& inBuildTree,
+                      std::string* installed) {
+    return ours(fromProgramFolder, inBuildTree, installed, [](const std::string& path) {
+        struct stat st;
+        return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    });
 }
 
 void makeParentFolders(const std::string& path) {

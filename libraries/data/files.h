@@ -147,6 +147,10 @@ void makeFolder(const std::string& path);
 std::string ourProgram(const std::string& fromProgramFolder, const std::string& inBuildTree,
                        std::string* installed = nullptr);
 
+// A folder of ours (the default set) found by the same rule; empty when neither is a folder.
+std::string ourFolder(const std::string& fromProgramFolder, const std::string& inBuildTree,
+                      std::string* installed = nullptr);
+
 // The folder of the running program, from /proc/self/exe; throws when it cannot be read.
 std::string runningProgramFolder();
 

@@ -19,12 +19,16 @@ inline constexpr const char* settingsFile = "settings";    // the parent's choic
 
 // The build's own files in cache/, none a parent's: what the last build was made from (its inputs
 // and the data files it left), what it said, the content of the data files it made (the one
-// record that lets it replace them), and the default voices' level, measured once per default
-// set. The converted own files and their refusals are in cache/own/.
+// record that lets it replace them), the default voices' level, measured once per default set,
+// the report's lines of the own files it left out, one a line, for the launcher's notification,
+// and the empty file a running build holds locked. The converted own files and their refusals
+// are in cache/own/.
 inline constexpr const char* buildStateFile = "state";
 inline constexpr const char* buildReportFile = "report";
+inline constexpr const char* leftOutFile = "left-out";
 inline constexpr const char* madeRecordFile = "made";
 inline constexpr const char* defaultLevelFile = "default-level";
+inline constexpr const char* buildLockFile = "lock";
 inline constexpr const char* convertedFolder = ownFolder;
 
 // $PINDLE_DATA_DIR (a relative one taken from the current folder), else $XDG_DATA_HOME/pindle,

@@ -2,16 +2,21 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <string_view>
+#include <thread>
 
 #include "convert/convert.h"
 #include "convert/decoder_process.h"
@@ -30,8 +35,9 @@ namespace {
 
 using data::inFolder;
 
-// Part of every state: a new pindle-pack may pack differently, so it builds again.
-constexpr const char* stateVersion = "pindle-pack build 2";
+// Part of every state: a new pindle-pack may pack differently, so it builds again (3: the left-out
+// lines are kept beside the report).
+constexpr const char* stateVersion = "pindle-pack build 3";
 
 // Which sounds.dat and imgs.dat this build made, by content (a copy of the data folder, restored
 // from a backup, is still the build's): a data file is replaced only when it is one of them.
@@ -95,13 +101,29 @@ double defaultLevel(const std::map<std::string, SourceFile>& sounds, const std::
     const char* file = data::layout::defaultLevelFile;
     const std::string key = convert::contentHash(state);
     const std::string stored = readOwn(cache, file);
-    if (stored.rfind(key + " ", 0) == 0) return std::stod(stored.substr(key.size() + 1));
+    if (stored.rfind(key + " ", 0) == 0) {
+        // Only what this function wrote is taken: anything else (a damaged or edited file) is
+        // measured again rather than ending the build or setting every voice's gain by it.
+        const std::string text = stored.substr(key.size() + 1);
+        double level = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), level);
+        const bool whole = end == text.data() + text.size() ||
+                           std::string_view(end, text.data() + text.size()) == "\n";
+        if (error == std::errc() && whole && std::isfinite(level) && level > -70 && level < 0)
+            return level;
+    }
     std::vector<double> levels;
     convert::Decoder decoder;
     for (const auto& [name, source] : sounds) {
-        const double l =
-            convert::soundLoudness(data::readFile(source.path, data::limits::entryBytes), &decoder);
-        if (l > -70) levels.push_back(l);
+        try {
+            const double l = convert::soundLoudness(
+                data::readFile(source.path, data::limits::entryBytes), &decoder);
+            if (l > -70) levels.push_back(l);
+        } catch (const convert::Rejected& r) {
+            // A helper ended from outside is tried again by the next build (for the own sound
+            // that asked); a default sound the helper refuses is no parent's file's fault.
+            if (r.tryAgain) throw;
+        }
     }
     if (levels.empty()) throw std::runtime_error("the default sounds are all silent");
     const double level = convert::medianLoudness(levels);
@@ -171,13 +193,54 @@ std::string outputsOf(const Folder& top) {
     return lines;
 }
 
-Scan scan(const std::string& defaults, const std::string& dataFolder) {
+BuildLock lockBuild(const Folder& top, const Folder& cache, std::chrono::milliseconds bound,
+                    const std::function<void()>& waiting) {
+    const char* name = data::layout::buildLockFile;
+    const std::string path = inFolder(cache.path, name);
+    // Never written: only its lock matters, and it goes with the descriptor however the build
+    // ends. O_NONBLOCK: a FIFO put there does not hold the open.
+    BuildLock lock{data::Fd(::openat(
+        cache.fd.get(), name, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600))};
+    if (!lock.fd) {
+        if (errno == ELOOP) throw std::runtime_error(data::linkRefused(path));
+        throw std::runtime_error(data::systemError("cannot open " + path));
+    }
+    struct stat st;
+    if (::fstat(lock.fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        throw std::runtime_error(path + " is not a file the build made: remove it, then try again");
+    const auto until = std::chrono::steady_clock::now() + bound;
+    bool said = false;
+    while (::flock(lock.fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        // A file system without locks (ENOLCK, EOPNOTSUPP): builds there may overlap, as they
+        // always could, rather than never run.
+        if (errno != EWOULDBLOCK) return lock;
+        if (std::chrono::steady_clock::now() >= until) {
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(bound).count();
+            throw std::runtime_error("another build of " + top.path +
+                                     " (Pindle Studio's Apply, or Pindle starting) has not ended "
+                                     "within " +
+                                     std::to_string(seconds) +
+                                     (seconds == 1 ? " second" : " seconds") +
+                                     ": try again once it has ended");
+        }
+        if (!said && waiting) waiting();
+        said = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return lock;
+}
+
+Scan scan(const std::string& defaults, const std::string& dataFolder,
+          const std::function<void()>& waiting, std::chrono::milliseconds bound) {
     Scan s;
+    // A default set that is not there stops the build before it makes anything.
     s.sounds = sourceFiles(inFolder(defaults, data::layout::soundsFolder), {".ogg"});
     s.pictures = sourceFiles(inFolder(defaults, data::layout::picturesFolder), {".jpg"});
     data::makeFolder(dataFolder);
     s.top = {data::openFolder(dataFolder), dataFolder};
     s.cache = ownFolder(s.top, data::layout::cacheFolder);
+    s.lock = lockBuild(s.top, s.cache, bound, waiting);
     s.own = inFolder(dataFolder, data::layout::ownFolder);
     s.defaultSounds = folderState("d sounds", inFolder(defaults, data::layout::soundsFolder));
     s.inputs = std::string(stateVersion) + "\n" + "defaults " + defaults + "\n" + s.defaultSounds +
@@ -299,7 +362,8 @@ void tidy(const Scan& s, const Converted& c) {
     removeOurs(s.cache, [](const std::string& name) {
         return leftBehind(name, [](const std::string& base) {
             return base == data::layout::buildStateFile || base == data::layout::buildReportFile ||
-                   base == madeRecord || base == data::layout::defaultLevelFile;
+                   base == data::layout::leftOutFile || base == madeRecord ||
+                   base == data::layout::defaultLevelFile;
         });
     });
 }
@@ -320,6 +384,11 @@ std::string recordBuild(const Scan& s, const Converted& c, const Packed& p) {
     const char* stateFile = data::layout::buildStateFile;
     data::replaceFileAt(s.cache.fd.get(), reportFile, inFolder(s.cache.path, reportFile), report,
                         true);
+    std::string leftOut;
+    for (const std::string& line : c.mine.leftOut) leftOut += line + "\n";
+    const char* leftOutFile = data::layout::leftOutFile;
+    data::replaceFileAt(s.cache.fd.get(), leftOutFile, inFolder(s.cache.path, leftOutFile), leftOut,
+                        true);
     // A file to try again makes a state no later build matches.
     data::replaceFileAt(s.cache.fd.get(), stateFile, inFolder(s.cache.path, stateFile),
                         s.inputs + outputsOf(s.top) + (c.mine.tryAgain ? "to try again\n" : ""),
@@ -335,7 +404,7 @@ std::string build(const std::string& defaults, const std::string& data,
         if (progress) progress(fraction, what);
     };
     step(0, "looking for changes");
-    const Scan s = scan(defaults, data);
+    const Scan s = scan(defaults, data, [&] { step(0, waitingStep); });
     if (std::optional<std::string> report = unchanged(s)) return *report;
     step(0.1, "converting your own recordings and pictures");
     Converted c = convertOwnFiles(s);

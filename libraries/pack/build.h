@@ -12,7 +12,9 @@ namespace pindle::pack {
 // and never writes there. Returns the report: what each own file became or why it was ignored, then
 // a summary. Does nothing but report again when no input changed.
 // `progress`, when given, hears how far the build is (0 to 1) and what it is doing, from the
-// calling thread.
+// calling thread. Builds of one data folder run one after the other: while another one runs, the
+// step is `waitingStep`, for at most a minute.
+inline constexpr const char* waitingStep = "waiting for another build of the data folder to end";
 using BuildProgress = std::function<void(double fraction, const std::string& step)>;
 std::string buildDataFolder(const std::string& defaults, const std::string& data,
                             const BuildProgress& progress = {});

@@ -2,6 +2,7 @@
 // buildDataFolder (pack/build.h).
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -19,19 +20,39 @@ struct Folder {
     std::string path;
 };
 
+// The data folder's build lock (cache/lock), held while a build runs: builds of one data folder
+// (Studio's Apply, a start from the menu, pindle-pack) run one after the other.
+struct BuildLock {
+    data::Fd fd;
+};
+
+// How long a build waits for another build of the same data folder to end.
+inline constexpr std::chrono::seconds buildLockWait{60};
+
+// Takes the build lock of the data folder whose cache/ is open in `cache`, waiting at most `bound`
+// for another build to let it go; `waiting`, when given, hears once that it waits. Throws, naming
+// the data folder, when the bound passes. On a file system without locks it holds none.
+BuildLock lockBuild(const Folder& top, const Folder& cache, std::chrono::milliseconds bound,
+                    const std::function<void()>& waiting);
+
 // What a build starts from: the default set, the data folder (made if missing) and its cache/
-// open, the state of every input, and which data files there the build made.
+// open and locked, the state of every input, and which data files there the build made. The
+// inputs' state is taken once the lock is held, so a build never stands on what another changed.
 struct Scan {
     std::map<std::string, SourceFile> sounds, pictures;  // the default set's
     Folder top, cache;
+    BuildLock lock;
     std::string own;            // the own folder's path
     std::string defaultSounds;  // the default voices' state: what their measured level is kept by
     std::string inputs;         // the state of every input
     std::string previous;       // the state the last build recorded
     std::string owned;          // the made record's lines of the data files there now
 };
-// Throws, naming it, for a data file the build did not make (or a link in its place).
-Scan scan(const std::string& defaults, const std::string& dataFolder);
+// Throws, naming it, for a data file the build did not make (or a link in its place); `waiting`
+// and `bound` are lockBuild's.
+Scan scan(const std::string& defaults, const std::string& dataFolder,
+          const std::function<void()>& waiting = {},
+          std::chrono::milliseconds bound = buildLockWait);
 
 // The last build's report, when nothing it was made from has changed since.
 std::optional<std::string> unchanged(const Scan& s);

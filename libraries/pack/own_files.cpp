@@ -217,10 +217,7 @@ class Converter {
                 converted = {std::move(picture.jpeg), std::move(picture.warning)};
             }
         } catch (const convert::Rejected& r) {
-            if (r.tryAgain) {
-                result_.tryAgain = true;
-                throw;
-            }
+            if (r.tryAgain) throw;
             refusals_.emplace(key, r);
             if (cache_) {
                 rememberRefusal(*cache_, refused, r);
@@ -257,13 +254,14 @@ void addFolder(const std::string& folder, std::optional<OwnKind> only, Converter
     for (const OwnEntry& e : readOwnFolder(folder, only)) {
         // A file's name is the parent's to choose: it may hold a newline or a terminal's escape.
         auto say = [&](const std::string& line) { result.lines.push_back(data::escaped(line)); };
-        auto ignore = [&](const std::string& why) {
-            say(e.fileName + ": " + why);
+        auto leaveOut = [&](const std::string& line) {
+            say(line);
+            result.leftOut.push_back(result.lines.back());
             ++result.ignored;
         };
+        auto ignore = [&](const std::string& why) { leaveOut(e.fileName + ": " + why); };
         if (!e.name) {
-            say(e.note);
-            ++result.ignored;
+            leaveOut(e.note);
             continue;
         }
         auto& seen = *e.kind == OwnKind::Sound ? takenSounds : takenPictures;
@@ -280,6 +278,9 @@ void addFolder(const std::string& folder, std::optional<OwnKind> only, Converter
             say(e.fileName + ": " + ownUse(*e.name, *e.kind) +
                 (converted.warning.empty() ? "" : "; " + converted.warning));
         } catch (const convert::Rejected& r) {
+            // Whichever helper failed (the file's, or the one measuring the default voices'
+            // level for it), a failure that is not the file's own makes the next build try it.
+            result.tryAgain = result.tryAgain || r.tryAgain;
             seen.erase(*e.name);
             ignore(std::string(refused) + r.what() + "; " + fixFor(r, *e.kind));
         }
@@ -314,10 +315,10 @@ Naming nameOwn(const std::string& fileName, const Names& names) {
                     "butterfly, … zebra); " +
                     name + " is not one of them",
                 std::nullopt};
-    return {
-        std::nullopt,
-        fileName + ": Pindle never asks for a sound named " + name + "; the README lists the names",
-        std::nullopt};
+    return {std::nullopt,
+            fileName + ": Pindle never asks for a sound named " + name +
+                "; Pindle Studio and the parents' guide list the names",
+            std::nullopt};
 }
 
 }  // namespace
@@ -448,6 +449,7 @@ OwnResult convertOwn(const std::string& own, bool flat, const ConvertCache* cach
             for (std::string& line : part.lines) result.lines.push_back("  " + line);
         }
         result.ignored += part.ignored;
+        result.leftOut.insert(result.leftOut.end(), part.leftOut.begin(), part.leftOut.end());
         result.tryAgain = result.tryAgain || part.tryAgain;
         result.sounds.merge(part.sounds);
         result.pictures.merge(part.pictures);

@@ -65,6 +65,8 @@ struct OwnResult {
     std::map<std::string, std::string> sounds;    // sound name -> Ogg Vorbis
     std::map<std::string, std::string> pictures;  // word -> JPEG
     std::vector<std::string> lines;  // one per file: what it is used as, or why it is ignored
+    // The lines of the files left out, escaped, as `lines` has them (without their indent).
+    std::vector<std::string> leftOut;
     size_t ignored = 0;
     std::vector<std::string> cacheFilesUsed;  // names inside the cache folder
     // A file was refused for no fault of its own (Rejected::tryAgain): the next build, even with

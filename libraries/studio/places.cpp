@@ -12,17 +12,15 @@ Places findPlaces(const std::string& defaults) {
     Places places;
     places.data = data::layout::dataFolder();
 
-    const std::string here = data::runningProgramFolder();
-    const std::string installed = data::inFolder(here, studioDefaultsFromBindir);
-    if (!defaults.empty())
-        places.defaults = defaults;
-    else if (data::exists(data::inFolder(installed, data::layout::soundsFolder)))
-        places.defaults = installed;
-    else
-        places.defaults = studioBuildDefaults;
+    // Found only relative to this program, as Pindle is: the build tree's set compiled in would
+    // stand in for an installed one that is missing, and be anybody's files on another machine.
+    std::string installed;
+    places.defaults = !defaults.empty() ? defaults
+                                        : data::ourFolder(studioDefaultsFromBindir,
+                                                          studioDefaultsInBuild, &installed);
+    if (places.defaults.empty()) places.defaults = installed;  // Studio says it is not there
 
-    // Pindle is started, so it is found only relative to this program: a path of the build tree
-    // compiled in could be anybody's program on another machine.
+    // Pindle is started, so it is found the same way.
     places.pindle = data::ourProgram(studioPindleFromBindir, studioPindleInBuild);
     return places;
 }

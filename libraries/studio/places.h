@@ -12,8 +12,9 @@ struct Places {
 };
 
 // The data folder is the launcher's (data::layout::dataFolder). The default set and Pindle are
-// found beside this program when it is installed, otherwise in the build tree it was built in.
-// `defaults`, when not empty, overrides.
+// found only relative to this program (data::ourFolder, data::ourProgram): beside it when it is
+// installed, otherwise in the build tree it runs from; a default set found in neither is given as
+// the installed place, for Studio to say so. `defaults`, when not empty, overrides.
 Places findPlaces(const std::string& defaults);
 
 }  // namespace pindle::studio

@@ -20,18 +20,30 @@ constexpr float fullScale = 0.999f;
 
 }  // namespace
 
-Session::Session(const Places& places, bool microphone, bool speaker)
+Session::Session(const Places& places, bool microphone, bool speaker,
+                 std::optional<GnomeShortcuts> gnome)
     : defaults_(places.defaults),
+      data_(places.data),
       own_(places.data),
+      gnome_(std::move(gnome)),
       rows_(data::catalogue()),
       yourSounds_(rows_.size()),
       yourPictures_(rows_.size()),
       microphone_(microphone),
       speaker_(speaker) {
+    findFromLastReport();
     for (long i = 0; i < long(rows_.size()); ++i) count(i);
+    if (gnome_) gnomeAnswer_ = gnome_->answer();
+    say(microphone_ ? "Select a row, press Record (or the space bar) and say what it shows. "
+                      "Apply makes Pindle use your own sounds and pictures."
+                    : "Select a row to hear it, or choose a picture for a word. Apply "
+                      "makes Pindle use your own sounds and pictures.");
+}
+
+void Session::findFromLastReport() {
     // What the last build refused still holds for a file not changed since.
-    const std::string report = data::inFolder(
-        data::inFolder(places.data, data::layout::cacheFolder), data::layout::buildReportFile);
+    const std::string report = data::inFolder(data::inFolder(data_, data::layout::cacheFolder),
+                                              data::layout::buildReportFile);
     std::string said;
     struct stat made;
     if (::stat(report.c_str(), &made) == 0) {
@@ -42,22 +54,71 @@ Session::Session(const Places& places, bool microphone, bool speaker)
         }
     }
     find(said, said.empty() ? std::nullopt : std::optional<timespec>(made.st_mtim));
-    say(microphone_ ? "Select a row, press Record (or the space bar) and say what it shows. "
-                      "Apply makes Pindle use your own sounds and pictures."
-                    : "Select a row to hear it, or choose a picture for a word. Apply "
-                      "makes Pindle use your own sounds and pictures.");
+}
+
+void Session::reread() {
+    // While Apply runs the build reads the folder; its end reads it again.
+    if (applying_) return;
+    try {
+        own_.read();
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
+    findFromLastReport();
+    for (long i = 0; i < long(rows_.size()); ++i) count(i);
+    if (gnome_) gnomeAnswer_ = gnome_->answer();
+}
+
+bool Session::refused(pack::OwnKind kind, const std::string& name) const {
+    for (const Finding& f : findings_)
+        if (f.refused && f.kind == kind && f.name == name) return true;
+    return false;
+}
+
+std::string Session::keyboardHold() const {
+    if (!gnome_) return "";
+    switch (gnomeAnswer_) {
+        case GnomeShortcuts::Answer::Allowed:
+            return "GNOME lets Pindle hold the keyboard: Alt+F4, Alt+Tab and the Windows key stay "
+                   "in Pindle.";
+        case GnomeShortcuts::Answer::Denied:
+            return "GNOME does not let Pindle hold the keyboard (its question \"Allow inhibiting "
+                   "shortcuts\" was answered Deny): Alt+F4 closes Pindle and the Windows key opens "
+                   "the overview. Ask again, then answer Allow with the mouse when Pindle starts.";
+        case GnomeShortcuts::Answer::NotAsked:
+            return "When Pindle next starts, GNOME asks \"Allow inhibiting shortcuts\": answer "
+                   "Allow with the mouse (Escape there means Deny), so that the keys stay in "
+                   "Pindle.";
+        case GnomeShortcuts::Answer::Unknown:
+            break;
+    }
+    return "Whether GNOME lets Pindle hold the keyboard is not known: its permission store did "
+           "not answer.";
+}
+
+void Session::askAgain() {
+    if (!enabled(Control::AskAgain)) return;
+    try {
+        gnome_->askAgain();
+        gnomeAnswer_ = gnome_->answer();
+        say("GNOME asks again when Pindle next starts: answer Allow with the mouse.");
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
 }
 
 std::string Session::soundFile(long row) const {
     const data::Row& r = rows_.at(size_t(row));
-    if (auto own = own_.soundFile(r.name)) return *own;
+    if (auto own = own_.soundFile(r.name); own && !refused(pack::OwnKind::Sound, r.name))
+        return *own;
     return data::inFolder(data::inFolder(defaults_, data::layout::soundsFolder), r.name + ".ogg");
 }
 
 std::optional<std::string> Session::pictureFile(long row) const {
     const data::Row& r = rows_.at(size_t(row));
     if (r.word.empty()) return std::nullopt;
-    if (auto own = own_.pictureFile(r.word)) return *own;
+    if (auto own = own_.pictureFile(r.word); own && !refused(pack::OwnKind::Picture, r.word))
+        return *own;
     return data::inFolder(data::inFolder(defaults_, data::layout::picturesFolder), r.word + ".jpg");
 }
 
@@ -81,8 +142,11 @@ void Session::fail(const std::string& message) {
 
 void Session::count(long i) {
     const data::Row& r = rows_[size_t(i)];
-    yourSounds_[size_t(i)] = own_.soundFile(r.name).has_value();
-    yourPictures_[size_t(i)] = !r.word.empty() && own_.pictureFile(r.word).has_value();
+    // A file the build refused is left out, not the parent's own in Pindle.
+    yourSounds_[size_t(i)] =
+        own_.soundFile(r.name).has_value() && !refused(pack::OwnKind::Sound, r.name);
+    yourPictures_[size_t(i)] = !r.word.empty() && own_.pictureFile(r.word).has_value() &&
+                               !refused(pack::OwnKind::Picture, r.word);
 }
 
 void Session::find(const std::string& report, std::optional<timespec> madeAt) {
@@ -91,7 +155,7 @@ void Session::find(const std::string& report, std::optional<timespec> madeAt) {
     const std::vector<std::string> refusals = pack::refusalsIn(report);
     for (OwnKind kind : {OwnKind::Sound, OwnKind::Picture}) {
         for (const pack::OwnEntry& e : own_.ignored(kind))
-            findings_.push_back({kind, e.note, e.meant ? e.meant : e.name});
+            findings_.push_back({kind, e.note, e.meant ? e.meant : e.name, false});
         for (const auto& [name, e] : own_.answering(kind)) {
             const std::string refused = data::escaped(e.fileName) + ": ignored, ";
             for (const std::string& line : refusals) {
@@ -102,7 +166,7 @@ void Session::find(const std::string& report, std::optional<timespec> madeAt) {
                     std::tie(st.st_mtim.tv_sec, st.st_mtim.tv_nsec) >
                         std::tie(madeAt->tv_sec, madeAt->tv_nsec))
                     continue;
-                findings_.push_back({kind, line, name});
+                findings_.push_back({kind, line, name, true});
             }
         }
     }
@@ -138,6 +202,12 @@ std::string Session::whyNot(Control control, long at) const {
     if (at < 0) at = selected_;
     const data::Row* r = at >= 0 && at < long(rows_.size()) ? &rows_[size_t(at)] : nullptr;
     const bool picture = control == Control::ChoosePicture || control == Control::DefaultPicture;
+    if (control == Control::AskAgain) {
+        if (!gnome_) return "Only GNOME on Wayland asks whether Pindle may hold the keyboard.";
+        if (gnomeAnswer_ == GnomeShortcuts::Answer::NotAsked)
+            return "GNOME asks already when Pindle next starts.";
+        return "";
+    }
     if (!r && control != Control::Apply && control != Control::StartPindle &&
         control != Control::KeepPicture && control != Control::DiscardPicture)
         return "Select a row first.";
@@ -168,6 +238,8 @@ std::string Session::whyNot(Control control, long at) const {
         case Control::StartPindle:
             notDone = "Not applied: ";
             break;
+        case Control::AskAgain:
+            break;
     }
     switch (control) {
         case Control::Play:
@@ -192,6 +264,9 @@ std::string Session::whyNot(Control control, long at) const {
             break;
     }
     if (applying_) return control == Control::Apply ? wait() : notDone + wait();
+    // One Pindle at a time: a second would open a second window.
+    if (control == Control::StartPindle && pindleRuns_)
+        return "Pindle is running already. Press Escape in it to end it.";
     if (recording())
         return std::string(notDone) + "a take is being recorded." +
                (control == Control::Apply || control == Control::StartPindle
@@ -398,8 +473,8 @@ void Session::applyDone(const std::string& error, const std::string& report) {
     } catch (const std::exception&) {
         // said by the build, which read the same folder
     }
-    for (long i = 0; i < long(rows_.size()); ++i) count(i);
     find(report, std::nullopt);
+    for (long i = 0; i < long(rows_.size()); ++i) count(i);
     if (!error.empty()) {
         fail(error);
         return;
@@ -418,9 +493,13 @@ namespace {
 constexpr const char* pindleRunning = "Pindle is running. Press Escape in it to come back.";
 }
 
-void Session::pindleStarted() { say(pindleRunning); }
+void Session::pindleStarted() {
+    pindleRuns_ = true;
+    say(pindleRunning);
+}
 
 void Session::pindleEnded(int exitStatus) {
+    pindleRuns_ = false;
     // Only the word that it runs goes: a message said since stays.
     if (status_ != pindleRunning) return;
     if (exitStatus == 0)

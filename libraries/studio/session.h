@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/catalogue.h"
+#include "studio/gnome_shortcuts.h"
 #include "studio/listening.h"
 #include "studio/own_folder.h"
 #include "studio/places.h"
@@ -27,13 +28,20 @@ enum class Control {
     DiscardPicture,
     Apply,
     StartPindle,
+    AskAgain,  // GNOME forgets the answer to its question, and asks at Pindle's next start
 };
 
 class Session {
   public:
     // `places`: the default set and the data folder. `microphone`, `speaker`: whether the
     // computer has them; without a microphone nothing the session says mentions recording.
-    Session(const Places& places, bool microphone, bool speaker);
+    // `gnome`: where GNOME asks whether Pindle may hold the keyboard, its permission store.
+    Session(const Places& places, bool microphone, bool speaker,
+            std::optional<GnomeShortcuts> gnome = GnomeShortcuts::forThisDesktop());
+
+    // Reads the own folder (a parent may have dropped files into it meanwhile), the last build's
+    // report and GNOME's answer again: done when the window comes to the front.
+    void reread();
 
     const std::vector<data::Row>& rows() const { return rows_; }
     const OwnFolder& own() const { return own_; }
@@ -104,12 +112,20 @@ class Session {
         pack::OwnKind kind;
         std::string line;                 // "A.wav: names are lower case; rename it a.wav"
         std::optional<std::string> name;  // the key or word it is for, when known
+        bool refused = false;             // the build's report refused it: that file is left out
     };
     // Every own file the build ignores or refused, with the reason and the fix in the build's
     // words (UTF-8, not escaped): as at the start, or as the last Apply found them.
     const std::vector<Finding>& findings() const { return findings_; }
     // The findings about the row's own sound and picture.
     std::vector<std::string> findingsFor(long row) const;
+
+    // ---- GNOME's question ----
+    // Whether GNOME lets Pindle hold the keyboard, in the words the window shows; empty where
+    // GNOME does not ask (X11, other desktops).
+    std::string keyboardHold() const;
+    // Control::AskAgain's action: GNOME forgets the answer for Pindle alone.
+    void askAgain();
 
     // ---- applying ----
     // False, with the reason, while a take is recorded, a picture is on offer or Apply runs.
@@ -134,9 +150,16 @@ class Session {
     // The own folder's ignored files, and the files the build refused in `report`.
     // `madeAt`: when the report was written; a file changed since is not judged by it.
     void find(const std::string& report, std::optional<timespec> madeAt);
+    // The last build's report as it is kept in the data folder, for `find`.
+    void findFromLastReport();
+    // An own file that answers `name` but that the build refused.
+    bool refused(pack::OwnKind kind, const std::string& name) const;
 
     std::string defaults_;
+    std::string data_;
     OwnFolder own_;
+    std::optional<GnomeShortcuts> gnome_;
+    GnomeShortcuts::Answer gnomeAnswer_ = GnomeShortcuts::Answer::Unknown;
     std::vector<data::Row> rows_;
     std::vector<bool> yourSounds_, yourPictures_;
     bool microphone_, speaker_;
@@ -159,6 +182,7 @@ class Session {
     bool applying_ = false;
     bool progress_ = false;  // the status shows the build's progress
     bool changed_ = false;
+    bool pindleRuns_ = false;  // started from Studio, not yet ended
     std::vector<Finding> findings_;
 };
 

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <iostream>
 #include <regex>
+#include <thread>
 
 #include "e2e/pindle_app.h"
 
@@ -23,13 +25,26 @@ bool onPath(const std::string& program) {
     return run(ProcessOptions{{"sh", "-c", "command -v " + program}}).status == 0;
 }
 
+// A line of the kit's tab separated output.
+std::vector<std::string> tabFields(const std::string& line) {
+    std::vector<std::string> f;
+    std::size_t start = 0;
+    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+        f.push_back(line.substr(start, tab - start));
+    f.push_back(line.substr(start));
+    return f;
+}
+
 class HeadlessGnome {
   public:
-    HeadlessGnome() : dir_("pindle-gnome") {
+    // `entry`: Pindle's desktop file; by default one that starts the build's Pindle itself.
+    explicit HeadlessGnome(std::string entry = "") : dir_("pindle-gnome") {
+        if (entry.empty())
+            entry = "[Desktop Entry]\nType=Application\nName=Pindle\nExec=" +
+                    std::string(PINDLE_BINARY) + "\nTerminal=false\n";
         // Known to the shell from its start: a desktop file written while it runs is noticed only
         // seconds later.
-        writeText(applications() / appId, "[Desktop Entry]\nType=Application\nName=Pindle\nExec=" +
-                                              std::string(PINDLE_BINARY) + "\nTerminal=false\n");
+        writeText(applications() / appId, entry);
         started_ = run(ProcessOptions{{kit, "start"}, {}, env()}, 330s);
     }
     ~HeadlessGnome() { run(ProcessOptions{{kit, "stop"}, {}, env()}, 60s); }
@@ -55,17 +70,19 @@ class HeadlessGnome {
     // Pindle's window as the shell sees it: "focus WxH app-id", or "" when it has none.
     std::string pindle() const {
         for (const std::string& line : lines(ctl({"windows"}))) {
-            std::vector<std::string> f;
-            std::size_t start = 0;
-            for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos;
-                 start = tab + 1)
-                f.push_back(line.substr(start, tab - start));
-            f.push_back(line.substr(start));
+            const std::vector<std::string> f = tabFields(line);
             if (f.size() == 6 && f[5] == kTitle) return f[1] + " " + f[3] + " " + f[4];
         }
         return "";
     }
     fs::path path() const { return dir_.path(); }
+    // How many windows of Pindle's the shell has.
+    size_t pindles() const {
+        size_t n = 0;
+        for (const std::string& line : lines(ctl({"windows"})))
+            n += line.ends_with(std::string("\t") + kTitle);
+        return n;
+    }
 
   private:
     Env env() const {
@@ -236,6 +253,233 @@ TEST(GnomeWayland, AskedOnceThenEveryStartFillsTheScreenAndKeepsTheDesktopsKeys)
         }
         gnome.ctl({"key", "Escape"});
         EXPECT_EQ(pindle.waitForExit(30s), 0);
+    }
+}
+
+// What the shell's notification service was asked and answered (tests/desktops/lib/
+// notifications.py on the desktop's bus).
+class Notifications {
+  public:
+    struct Sent {
+        std::string id, app, urgency, summary, body;
+    };
+    explicit Notifications(const HeadlessGnome& gnome)
+        : watch_(ProcessOptions{[&] {
+              auto argv = gnome.inside();
+              argv.push_back("/usr/bin/python3");
+              argv.push_back(PINDLE_SOURCE_DIR "/tests/desktops/lib/notifications.py");
+              return argv;
+          }()}) {
+        waitUntil([&] { return watch_.out().starts_with("ready\n") || !watch_.running(); }, 30s,
+                  50ms);
+    }
+    std::string failure() {
+        return watch_.out().starts_with("ready\n") ? "" : "no bus monitor: " + watch_.err();
+    }
+    std::vector<Sent> sent() const {
+        std::vector<Sent> all;
+        for (const std::vector<std::string>& f : fields("sent"))
+            if (f.size() == 6) all.push_back({f[1], f[2], f[3], unescaped(f[4]), unescaped(f[5])});
+        return all;
+    }
+    // Pindle's notifications the service still holds: sent, and not said to be closed.
+    std::vector<Sent> remaining() const {
+        std::vector<Sent> left;
+        for (const Sent& s : sent()) {
+            bool closed = false;
+            for (const std::vector<std::string>& f : fields("closed")) closed |= f.at(1) == s.id;
+            if (s.app == "Pindle" && !closed) left.push_back(s);
+        }
+        return left;
+    }
+    std::string log() const { return watch_.out(); }
+
+  private:
+    std::vector<std::vector<std::string>> fields(const std::string& kind) const {
+        std::vector<std::vector<std::string>> found;
+        for (const std::string& line : lines(watch_.out())) {
+            const std::vector<std::string> f = tabFields(line);
+            if (f[0] == kind) found.push_back(f);
+        }
+        return found;
+    }
+    static std::string unescaped(const std::string& s) {
+        std::string out;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            if (s[i] != '\\' || i + 1 == s.size()) {
+                out += s[i];
+                continue;
+            }
+            const char c = s[++i];
+            out += c == 'n' ? '\n' : c == 't' ? '\t' : c;
+        }
+        return out;
+    }
+    Process watch_;
+};
+
+// The words on the top of the screen, where the shell shows its banners, read by tesseract.
+std::string bannerText(const HeadlessGnome& gnome) {
+    const fs::path shot = gnome.path() / "banner.png", big = gnome.path() / "banner-big.png";
+    gnome.ctl({"shot", shot.string()});
+    runChecked({"convert", shot.string(), "-crop", "1366x220+0+0", "-resize", "200%", "-negate",
+                big.string()});
+    return run(ProcessOptions{{"tesseract", big.string(), "-"}}, 60s).out;
+}
+
+// Pindle as a parent starts it: installed, from its menu entry (gio launch: what the shell runs),
+// with a parent's mistakes in own/. The parent is shown the way out and what to answer GNOME
+// before any key reaches Pindle; a Deny is said after Pindle ends; Studio's Ask again makes GNOME
+// ask at the next start; a double start makes one window; nothing stays running, and at most one
+// of Pindle's notifications stays in the shell's list.
+TEST(GnomeWayland, FromTheMenuTheParentIsToldTheWayOutAndGnomesQuestionOnePindleAtATime) {
+    for (const char* program :
+         {"gnome-shell", "/usr/libexec/xdg-permission-store", "convert", "tesseract", "gio"})
+        if (!onPath(program)) GTEST_SKIP() << program << " is not installed";
+    if (!fs::exists(PINDLE_DEFAULT_SET_DIR "/sounds"))
+        GTEST_SKIP() << "no default set in " PINDLE_DEFAULT_SET_DIR;
+    TempDir dir("pindle-gnome-menu");
+    const fs::path prefix = dir / "prefix";
+    const RunResult installed = run(
+        ProcessOptions{{CMAKE_COMMAND, "--install", PINDLE_BUILD_DIR, "--prefix", prefix.string()}},
+        300s);
+    ASSERT_EQ(installed.status, 0) << installed.err;
+    HeadlessGnome gnome(readText(prefix / DATADIR / "applications" / appId));
+    ASSERT_EQ(gnome.failure(), "");
+    Notifications notifications(gnome);
+    ASSERT_EQ(notifications.failure(), "");
+
+    const fs::path data = dir / "data";
+    fs::create_directories(data / "own/sounds");
+    runChecked({"sox", "-n", "-r", "44100", "-c", "1", "-b", "16",
+                (data / "own/sounds/appel.wav").string(), "synth", "0.5", "sine", "440"});
+    writeText(data / "own/sounds/memo.m4a", "a phone's recording");
+    const std::string mark = "PINDLE_DATA_DIR=" + data.string();
+    const Env env{{"PINDLE_DATA_DIR", data.string()},
+                  {"SDL_AUDIODRIVER", "dummy"},
+                  {"XDG_CACHE_HOME", (dir / "cache").string()},
+                  {"TMPDIR", dir.str()}};
+    const auto menuStart = [&] {
+        auto argv = gnome.inside();
+        for (const std::string& a :
+             {std::string("gio"), std::string("launch"), (gnome.applications() / appId).string()})
+            argv.push_back(a);
+        return run(ProcessOptions{argv, {}, env}, 60s);
+    };
+    const auto answered = [&](const std::string& answer, const std::string& stored) {
+        return waitUntil(
+            [&] {
+                gnome.ctl({answer});
+                return gnome.ctl({"permissions"}).find(appId + "\t" + stored) != std::string::npos;
+            },
+            60s, 2s);
+    };
+    // Escape until Pindle ends (the first key after GNOME's question may be lost), then until
+    // nothing started from the menu runs.
+    const auto escape = [&](const std::string& label) {
+        for (int i = 0; i < 3 && gnome.pindle() != ""; ++i) {
+            gnome.ctl({"key", "Escape"});
+            waitUntil([&] { return gnome.pindle() == ""; }, 10s, 100ms);
+        }
+        ASSERT_EQ(gnome.pindle(), "") << label;
+        const auto gone = std::chrono::steady_clock::now();
+        EXPECT_TRUE(waitUntil([&] { return processesWith(mark).empty(); }, 10s, 20ms))
+            << label << ": left running: " << processesWith(mark).front();
+        std::cout << label << ": nothing of Pindle's ran "
+                  << std::chrono::duration<double>(std::chrono::steady_clock::now() - gone).count()
+                  << " s after its window went\n";
+    };
+
+    {
+        SCOPED_TRACE("first start: GNOME asks, a child's Escape answers Deny");
+        ASSERT_EQ(menuStart().status, 0);
+        ASSERT_TRUE(waitUntil([&] { return gnome.pindle() != ""; }, 120s, 500ms));
+        // Before any key: the way out is on the screen, with what to answer GNOME.
+        std::string banner;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                banner = bannerText(gnome);
+                return banner.find("Escape ends Pindle") != std::string::npos;
+            },
+            60s, 1s))
+            << banner;
+        const std::vector<Notifications::Sent> sent = notifications.sent();
+        ASSERT_FALSE(sent.empty()) << notifications.log();
+        EXPECT_EQ(sent[0].summary, "Escape ends Pindle");
+        EXPECT_EQ(sent[0].urgency, "2");
+        EXPECT_NE(sent[0].body.find("GNOME now asks \"Allow inhibiting shortcuts\": click Allow "
+                                    "with the mouse"),
+                  std::string::npos)
+            << sent[0].body;
+        ASSERT_TRUE(answered("deny", "DENIED"));
+        ASSERT_NO_FATAL_FAILURE(escape("after Deny"));
+        // One notification stays: what the parent must do, the build's words and GNOME's refusal.
+        ASSERT_TRUE(waitUntil([&] { return notifications.sent().size() >= 2; }, 20s, 100ms));
+        const std::vector<Notifications::Sent> left = notifications.remaining();
+        ASSERT_EQ(left.size(), 1u) << notifications.log();
+        EXPECT_EQ(left[0].summary, "Pindle left out some of your own files");
+        for (const char* said :
+             {"appel.wav: Pindle never asks for a sound named appel; Pindle Studio and the "
+              "parents' "
+              "guide list the names",
+              "memo.m4a: Pindle does not read .m4a files; save it as WAV, FLAC, Ogg, Opus or MP3",
+              "GNOME's question \"Allow inhibiting shortcuts\" was Deny",
+              "open Pindle Studio and press \"Ask again\""})
+            EXPECT_NE(left[0].body.find(said), std::string::npos) << said << "\n" << left[0].body;
+    }
+
+    {
+        SCOPED_TRACE("Studio's Ask again");
+        Process studio(ProcessOptions{[&] {
+                                          auto argv = gnome.inside();
+                                          argv.push_back(
+                                              (prefix / BINDIR / "pindle-studio").string());
+                                          return argv;
+                                      }(),
+                                      {},
+                                      env});
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (const std::string& line : lines(gnome.ctl({"windows"})))
+                    if (line.ends_with("\tPindle Studio") &&
+                        line.find("\tfocus\t") != std::string::npos)
+                        return true;
+                return false;
+            },
+            120s, 500ms))
+            << gnome.ctl({"windows"}) << studio.err();
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                gnome.ctl({"key", "Alt_L+g"});
+                return gnome.ctl({"permissions"}).find(appId) == std::string::npos;
+            },
+            30s, 2s))
+            << gnome.ctl({"permissions"}) << studio.err();
+        studio.kill();
+    }
+
+    {
+        SCOPED_TRACE("a double click on the menu entry: GNOME asks again, one window");
+        ASSERT_EQ(menuStart().status, 0);
+        std::this_thread::sleep_for(300ms);
+        ASSERT_EQ(menuStart().status, 0);
+        ASSERT_TRUE(waitUntil([&] { return gnome.pindle() != ""; }, 120s, 500ms));
+        ASSERT_TRUE(answered("allow", "GRANTED"));
+        std::this_thread::sleep_for(2s);
+        EXPECT_EQ(gnome.pindles(), 1u);
+        const std::vector<Notifications::Sent> sent = notifications.sent();
+        size_t wayOuts = 0;
+        for (const Notifications::Sent& s : sent) wayOuts += s.summary == "Escape ends Pindle";
+        EXPECT_EQ(wayOuts, 2u) << "the second start said nothing" << notifications.log();
+        EXPECT_NE(sent.back().body.find("Allow inhibiting shortcuts"), std::string::npos)
+            << notifications.log();
+        ASSERT_NO_FATAL_FAILURE(escape("after Allow"));
+        ASSERT_TRUE(waitUntil([&] { return notifications.sent().size() >= 4; }, 20s, 100ms));
+        // The last start's own files, said again; the one before withdrawn; nothing of GNOME's.
+        const std::vector<Notifications::Sent> left = notifications.remaining();
+        ASSERT_EQ(left.size(), 1u) << notifications.log();
+        EXPECT_NE(left[0].body.find("memo.m4a"), std::string::npos) << left[0].body;
+        EXPECT_EQ(left[0].body.find("GNOME"), std::string::npos) << left[0].body;
     }
 }
 

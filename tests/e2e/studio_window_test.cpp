@@ -187,6 +187,25 @@ TEST_F(StudioWindowTest, OwnFilesPindleLeavesOutAreNamedWithTheReason) {
     KeepOnFailure keep{shot, "studio"};
     EXPECT_TRUE(says("never asks for a sound named kitten")) << text;
     EXPECT_TRUE(says("kitty is not one of them")) << text;
+
+    // Dropped into own/ while Studio is open, from the file manager: seen once Studio's window
+    // comes back to the front.
+    fs::copy_file(sharedData().letterTone, data / "own" / "sounds" / "appel.ogg");
+    makePicture(data / "own" / "pictures" / "IMG_1234.jpg", 200, 200, kRed);
+    Process other(ProcessOptions{{"xmessage", "-name", "other", "another window"}});
+    Window away = 0;
+    ASSERT_TRUE(waitUntil([&] { return (away = x.findWindow("other")) != 0; }, 15s));
+    runChecked({"xdotool", "windowactivate", "--sync", std::to_string(away)});
+    runChecked({"xdotool", "windowactivate", "--sync", std::to_string(window)});
+    waitUntil(
+        [&] {
+            shot = x.grab(window);
+            text = textOf(shot, false, "38%x30%+0+0");
+            return says("appel.ogg") && says("img_1234.jpg");
+        },
+        60s, 500ms);
+    EXPECT_TRUE(says("never asks for a sound named appel")) << text;
+    EXPECT_TRUE(says("own/pictures/img_1234.jpg: pindle shows pictures only")) << text;
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/zip.h"
@@ -105,12 +108,19 @@ TEST(Install, PutsEveryFileUnderThePrefix) {
     EXPECT_TRUE(executable(keys.at("TryExec")));
     // The parents' guide and the manual page say the same of how to leave Pindle.
     const std::string guide = readText(installed.root / DATADIR / "doc/pindle/parents-guide.txt");
-    for (const char* said : {"press Escape", "Ctrl+Alt+F1", "Ctrl+Alt+Backspace", "SysRq",
-                             "power key", "close button"})
+    for (const char* said :
+         {"press Escape", "Ctrl+Alt+F1", "Ctrl+Alt+Backspace", "SysRq", "power key", "close button",
+          "Allow inhibiting shortcuts",
+          "DeletePermission gnome shortcuts-inhibitor com.quorvane.pindle.desktop",
+          "held down for two seconds", "windows2", "and N more: see Pindle Studio"})
         EXPECT_NE(guide.find(said), std::string::npos) << said;
     const std::string manual = readText(installed.root / MANDIR / "man1/pindle.1");
     EXPECT_EQ(manual.find("so does closing the window"), std::string::npos);
     EXPECT_NE(manual.find("Escape ends it, and is the one way out"), std::string::npos);
+    // Every choice Studio keeps.
+    const std::string studioManual = readText(installed.root / MANDIR / "man1/pindle-studio.1");
+    for (const char* said : {"Escape ends Pindle only when held for two seconds", "Ask again"})
+        EXPECT_NE(studioManual.find(said), std::string::npos) << said;
     EXPECT_EQ(keys.at("Icon"), "pindle");
 }
 
@@ -150,7 +160,29 @@ TEST(Install, ToolsFindTheirProgramsOnlyBesideThemselves) {
         // Studio starts Pindle: the build tree's copy would be anybody's program elsewhere.
         EXPECT_EQ(readText(rodata).find(PINDLE_BUILD_DIR "/launcher"), std::string::npos)
             << tool << " holds the build tree's Pindle";
+        EXPECT_EQ(readText(rodata).find(PINDLE_DEFAULT_SET_DIR), std::string::npos)
+            << tool << " holds the build tree's default set";
     }
+
+    // With the installed default set gone, Studio says where it looked, and uses no other.
+    const fs::path defaults = installed.root / PINDLE_INSTALL_DEFAULTDIR;
+    fs::rename(defaults, dir / "moved-defaults");
+    {
+        pindle_test::Process studio(
+            pindle_test::ProcessOptions{{(installed.root / BINDIR / "pindle-studio").string()},
+                                        dir.path().string(),
+                                        {{"PINDLE_DATA_DIR", (dir / "studio-data").string()},
+                                         {"SDL_AUDIODRIVER", "dummy"},
+                                         {"GSETTINGS_BACKEND", "memory"},
+                                         {"XDG_CACHE_HOME", (dir / "cache").string()}}});
+        const std::string said = "pindle-studio: cannot find Pindle's default set in " +
+                                 defaults.string() + " (no sounds/ there)";
+        EXPECT_TRUE(pindle_test::waitUntil(
+            [&] { return studio.err().find(said) != std::string::npos || !studio.running(); },
+            std::chrono::seconds(60), std::chrono::milliseconds(50)));
+        EXPECT_NE(studio.err().find(said), std::string::npos) << studio.err();
+    }
+    fs::rename(dir / "moved-defaults", defaults);
 
     // A default set of one sound and one picture, and a parent's photo to convert.
     for (const char* folder : {"defaults/sounds", "defaults/pictures", "data/own/pictures"})
@@ -197,8 +229,8 @@ class Launcher : public ::testing::Test {
     // Pindle started through the launcher on the dummy driver, its window closed as the desktop
     // closes it, and the launcher ended with status 0; `label` names the case in a failure.
     void startAndClose(std::unique_ptr<pindle_test::Process>& p, const pindle_test::Env& env = {},
-                       const std::string& label = "") {
-        p = launch("dummy", env);
+                       const std::string& label = "", const std::vector<std::string>& args = {}) {
+        p = launch("dummy", env, args);
         const pindle_test::Window w = waitForWindow(*p, "Pindle. By Quorvane.");
         ASSERT_NE(w, 0u) << label << ": " << p->err();
         x.requestClose(w);
@@ -232,18 +264,39 @@ class Launcher : public ::testing::Test {
 
     static fs::path installed(const std::string& path) { return dir_->path() / "prefix" / path; }
 
-    // notify-send as the launcher finds it on PATH: it writes each notification's command line to
-    // `notified`, and then takes `seconds` to answer, as a hung notification service would.
+    // notify-send and gdbus as the launcher finds them on PATH: each call's arguments are kept
+    // in `notified` (one a line, a call ended by a line "<end>"); notify-send takes `seconds` to
+    // answer, as a hung notification service would, then prints the id it gave, 7, 8, ...
     pindle_test::Env notifications(int seconds = 0) {
         fs::create_directories(scratch / "bin");
+        const std::string log =
+            "printf '%s\\n' \"$0\" \"$@\" '<end>' >>'" + notified.string() + "'\n";
         const fs::path tool = scratch / "bin/notify-send";
-        pindle_test::writeText(tool, "#!/bin/sh\nprintf '%s\\n' \"$*\" >>'" + notified.string() +
-                                         "'\nsleep " + std::to_string(seconds) + "\n");
-        fs::permissions(tool, fs::perms::owner_all);
+        pindle_test::writeText(tool, "#!/bin/sh\n" + log + "sleep " + std::to_string(seconds) +
+                                         "\nn=$(grep -c '^<end>$' '" + notified.string() +
+                                         "')\necho $((n + 6))\n");
+        pindle_test::writeText(scratch / "bin/gdbus", "#!/bin/sh\n" + log);
+        for (const char* name : {"notify-send", "gdbus"})
+            fs::permissions(scratch / "bin" / name, fs::perms::owner_all);
         const char* path = std::getenv("PATH");
         return {{"PATH", (scratch / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")}};
     }
     std::string notifiedText() const { return fs::exists(notified) ? readText(notified) : ""; }
+    // The calls, each its arguments joined by newlines, the program's name first.
+    std::vector<std::string> calls(const std::string& program) const {
+        std::vector<std::string> found;
+        std::string call;
+        for (const std::string& line : pindle_test::lines(notifiedText())) {
+            if (line != "<end>") {
+                call += (call.empty() ? "" : "\n") + line;
+                continue;
+            }
+            if (fs::path(call.substr(0, call.find('\n'))).filename() == program)
+                found.push_back(call);
+            call.clear();
+        }
+        return found;
+    }
 
     static pindle_test::TempDir* dir_;
     pindle_test::XConnection x;
@@ -430,11 +483,236 @@ TEST_F(Launcher, TakesARecordingAt250kHzAndSaysFromTheMenuHowToLeave) {
     EXPECT_NE(own, readText(installed(PINDLE_INSTALL_DEFAULTDIR) / "sounds/a.ogg"));
     EXPECT_TRUE(readText(scratchSound) == own) << "Pindle played another a";
 
-    const std::vector<std::string> said = pindle_test::lines(notifiedText());
+    // Critical, the one kind GNOME shows over a window that fills the screen; transient, so that
+    // it never stays in the desktop's list.
+    const std::vector<std::string> said = calls("notify-send");
     ASSERT_EQ(said.size(), 1u) << notifiedText();
-    EXPECT_NE(said[0].find("Escape ends Pindle"), std::string::npos) << said[0];
-    EXPECT_NE(said[0].find("--hint=boolean:transient:true"), std::string::npos) << said[0];
-    EXPECT_NE(said[0].find("--expire-time="), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("\nEscape ends Pindle\nPress Escape to end Pindle."), std::string::npos)
+        << said[0];
+    EXPECT_NE(said[0].find("\n--urgency=critical\n"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("\n--hint=boolean:transient:true\n"), std::string::npos) << said[0];
+}
+
+// Every mistake a parent makes with own files, each said after Pindle ends in the build's own
+// words (its report's lines), eight at most and the count of the others; the way out says the
+// parent's choice, is shown while Pindle runs and is withdrawn when it ends.
+TEST_F(Launcher, SaysEveryOwnFileLeftOutAndTheWayOutTheParentChose) {
+    fs::create_directories(data / "own/sounds/extra");
+    fs::create_directories(data / "own/pictures");
+    const fs::path sounds = data / "own/sounds", pictures = data / "own/pictures";
+    pindle_test::runChecked({"sox", "-n", "-r", "44100", "-c", "1", "-b", "16",
+                             (sounds / "appel.wav").string(), "synth", "0.5", "sine", "440"});
+    pindle_test::runChecked({"sox", "-n", "-r", "44100", "-c", "1", "-b", "16",
+                             (sounds / "e.wav").string(), "trim", "0", "1"});  // silent
+    pindle_test::writeText(sounds / "f.wav", std::string(4000, '\x5a'));       // no WAV inside
+    pindle_test::writeText(sounds / "memo.m4a", "a phone's recording");
+    for (const char* picture : {"Cat.jpg", "IMG_1234.jpg", "aple.jpg", "zz1.jpg", "zz2.jpg"})
+        pindle_test::runChecked(
+            {"convert", "-size", "64x64", "xc:orange", (pictures / picture).string()});
+    pindle_test::writeText(data / "settings", "escape-ends-only-when-held = yes\n");
+
+    std::unique_ptr<pindle_test::Process> p;
+    ASSERT_NO_FATAL_FAILURE(startAndClose(p, notifications(), "own files", {"--menu"}))
+        << notifiedText();
+    // The lines the build wrote for the files it left out, as its report says them.
+    std::vector<std::string> leftOut;
+    for (const std::string& line : pindle_test::lines(p->out()))
+        if (line.starts_with("  ") && line.find(": the ") == std::string::npos)
+            leftOut.push_back(line.substr(2));
+    ASSERT_EQ(leftOut.size(), 10u) << p->out();
+
+    ASSERT_TRUE(pindle_test::waitUntil([&] { return calls("notify-send").size() == 2; },
+                                       std::chrono::seconds(10), std::chrono::milliseconds(20)))
+        << notifiedText();
+    const std::vector<std::string> said = calls("notify-send");
+    EXPECT_NE(said[0].find("\nHold Escape to end Pindle\nHold Escape down for two seconds to end "
+                           "Pindle."),
+              std::string::npos)
+        << said[0];
+    std::string expected = "\nPindle left out some of your own files\n";
+    for (size_t i = 0; i < 8; ++i) expected += leftOut[i] + "\n";
+    expected += "and 2 more: see Pindle Studio";
+    EXPECT_TRUE(said[1].ends_with(expected)) << said[1] << "\nnot\n" << expected;
+    for (const char* named : {"appel.wav", "e.wav: ignored", "f.wav: ignored", "extra: a folder",
+                              "memo.m4a", "Cat.jpg", "IMG_1234.jpg", "aple.jpg"})
+        EXPECT_NE(said[1].find(named), std::string::npos) << named;
+    EXPECT_NE(said[1].find("\n--urgency=normal\n"), std::string::npos) << said[1];
+
+    // The way out (id 7) is taken back once Pindle has ended.
+    EXPECT_TRUE(pindle_test::waitUntil(
+        [&] {
+            for (const std::string& call : calls("gdbus"))
+                if (call.ends_with("CloseNotification\n7")) return true;
+            return false;
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(20)))
+        << notifiedText();
+}
+
+// A double click on the menu entry: the second start ends at once with one line, one window
+// shows, and once Escape ends Pindle nothing of it runs on.
+TEST_F(Launcher, ASecondStartMakesNoSecondWindow) {
+    const fs::path runtime = scratch / "run";
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    pindle_test::Env env = notifications();
+    env["XDG_RUNTIME_DIR"] = runtime.string();
+    auto first = launch("dummy", env, {"--menu"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto second = launch("dummy", env, {"--menu"});
+    const std::optional<int> secondStatus = second->wait(std::chrono::seconds(60));
+    ASSERT_TRUE(secondStatus);
+    EXPECT_EQ(*secondStatus, 0) << second->err();
+    EXPECT_EQ(second->err(), "pindle: Pindle is running already; press Escape in it to end it\n");
+    const pindle_test::Window w = waitForWindow(*first, "Pindle. By Quorvane.");
+    ASSERT_NE(w, 0u) << first->err();
+    ASSERT_TRUE(pindle_test::waitUntil([&] { return x.activeWindow() == w; },
+                                       std::chrono::seconds(10), std::chrono::milliseconds(20)));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(x.findWindows("Pindle. By Quorvane.").size(), 1u);
+    pindle_test::pressKey("Escape");
+    const std::optional<int> status = first->wait(std::chrono::seconds(30));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0) << first->err();
+    // Nothing started for this data folder lives on: the launcher's own jobs end at once.
+    const auto running = [&] {
+        return pindle_test::processesWith("PINDLE_DATA_DIR=" + data.string());
+    };
+    EXPECT_TRUE(pindle_test::waitUntil([&] { return running().empty(); }, std::chrono::seconds(2),
+                                       std::chrono::milliseconds(20)))
+        << "still running: " << running().front();
+}
+
+// What a desktop's notification service was given, in the order it came (notifications.py).
+struct Notification {
+    std::string app, icon, summary, expire, hints, body;
+};
+std::vector<Notification> notificationsIn(const fs::path& folder) {
+    std::vector<Notification> all;
+    for (int n = 1; fs::exists(folder / std::to_string(n)); ++n) {
+        std::istringstream in(readText(folder / std::to_string(n)));
+        Notification said;
+        for (std::string* field : {&said.app, &said.icon, &said.summary, &said.expire, &said.hints})
+            std::getline(in, *field);
+        said.body.assign(std::istreambuf_iterator<char>(in), {});
+        all.push_back(said);
+    }
+    return all;
+}
+
+// Without notify-send (libnotify-bin is only recommended), the launcher's notices reach the
+// desktop's notification service all the same: the own files left out, the menu's note, a build
+// that failed, Pindle not starting. Each comes once a start, with names in it as they are,
+// whatever they hold (the body is read as markup).
+TEST_F(Launcher, NoticesArriveWithoutNotifySend) {
+    // A session bus of its own, with a notification service on it.
+    const std::string address = "unix:path=" + (scratch / "bus").string();
+    pindle_test::Process bus(pindle_test::ProcessOptions{
+        {"dbus-daemon", "--session", "--nofork", "--address=" + address}});
+    ASSERT_TRUE(pindle_test::waitUntil([&] { return fs::exists(scratch / "bus"); },
+                                       std::chrono::seconds(10), std::chrono::milliseconds(20)))
+        << bus.err();
+    const fs::path received = scratch / "received";
+    fs::create_directory(received);
+    pindle_test::Process service(pindle_test::ProcessOptions{
+        {"/usr/bin/python3", PINDLE_NOTIFICATIONS_PY, received.string()},
+        "",
+        {{"DBUS_SESSION_BUS_ADDRESS", address}}});
+    ASSERT_TRUE(pindle_test::waitUntil([&] { return service.out() == "ready\n"; },
+                                       std::chrono::seconds(20), std::chrono::milliseconds(20)))
+        << service.err();
+
+    // Only the commands the launcher runs: no notify-send, no zenity.
+    const fs::path commands = scratch / "commands";
+    fs::create_directory(commands);
+    for (const char* command : {"cat", "dirname", "gdbus", "grep", "head", "mkdir", "mktemp",
+                                "readlink", "rm", "sed", "tail", "timeout"})
+        fs::create_symlink(fs::path("/usr/bin") / command, commands / command);
+    const fs::path odd = scratch / "it's \\b <&> data";
+    const pindle_test::Env env{{"PATH", commands.string()},
+                               {"DBUS_SESSION_BUS_ADDRESS", address},
+                               {"PINDLE_DATA_DIR", odd.string()}};
+    fs::create_directories(odd / "own/sounds");
+    pindle_test::runChecked({"sox", "-n", "-r", "44100", "-c", "1", "-b", "16",
+                             (odd / "own/sounds/x'y \\b <&>.wav").string(), "synth", "1", "sine",
+                             "660"});
+    const auto markup = [](std::string text) {
+        for (const auto& [plain, entity] :
+             {std::pair<std::string, std::string>{"&", "&amp;"}, {"<", "&lt;"}, {">", "&gt;"}})
+            for (size_t at = text.find(plain); at != std::string::npos;
+                 at = text.find(plain, at + entity.size()))
+                text.replace(at, plain.size(), entity);
+        return text;
+    };
+    const auto arrived = [&](size_t count) {
+        return pindle_test::waitUntil([&] { return notificationsIn(received).size() >= count; },
+                                      std::chrono::seconds(20), std::chrono::milliseconds(50));
+    };
+    const std::string leftOut =
+        "  x'y \\b <&>.wav: Pindle never asks for a sound named x'y \\b <&>; the README lists the "
+        "names";
+
+    // From the menu, with a file that answers nothing.
+    {
+        auto p = launch("dummy", env, {"--menu"});
+        const pindle_test::Window w = waitForWindow(*p, "Pindle. By Quorvane.");
+        ASSERT_NE(w, 0u) << p->err();
+        x.requestClose(w);
+        const std::optional<int> status = p->wait(std::chrono::seconds(30));
+        ASSERT_TRUE(status);
+        EXPECT_EQ(*status, 0) << p->err();
+        EXPECT_NE(p->out().find(leftOut), std::string::npos) << p->out();
+        ASSERT_TRUE(arrived(2));
+    }
+    // The build fails (its cache/ is a link): Pindle starts on what the last build made.
+    fs::rename(odd / "cache", scratch / "cache-moved");
+    fs::create_directory_symlink(scratch / "cache-moved", odd / "cache");
+    {
+        std::unique_ptr<pindle_test::Process> p;
+        ASSERT_NO_FATAL_FAILURE(startAndClose(p, env));
+        ASSERT_TRUE(arrived(3));
+    }
+    // Pindle cannot start, and there is no zenity for a dialog.
+    fs::remove(odd / "cache");
+    fs::rename(scratch / "cache-moved", odd / "cache");
+    {
+        auto p = launch("no-such-driver", env);
+        const std::optional<int> status = p->wait(std::chrono::seconds(60));
+        ASSERT_TRUE(status);
+        EXPECT_EQ(*status, 1) << p->err();
+        ASSERT_TRUE(arrived(5));
+    }
+
+    std::map<std::string, Notification> bySummary;
+    std::map<std::string, int> times;
+    for (const Notification& n : notificationsIn(received)) {
+        bySummary[n.summary] = n;
+        ++times[n.summary];
+        EXPECT_EQ(n.app, "Pindle");
+        EXPECT_EQ(n.icon, "pindle");
+    }
+    EXPECT_EQ(times, (std::map<std::string, int>{
+                         {"Escape ends Pindle", 1},
+                         {"Pindle did not start", 1},
+                         {"Pindle left out some of your own files", 2},
+                         {"Pindle starts with the sounds and pictures it had", 1}}));
+    const Notification& left = bySummary["Pindle left out some of your own files"];
+    EXPECT_EQ(left.body, markup(leftOut));
+    EXPECT_EQ(left.expire, "-1");
+    EXPECT_EQ(left.hints, "");
+    const Notification& menu = bySummary["Escape ends Pindle"];
+    EXPECT_EQ(menu.body, "Press Escape to end Pindle.");
+    EXPECT_EQ(menu.expire, "4000");
+    EXPECT_EQ(menu.hints, "transient=1 urgency=0");
+    EXPECT_EQ(bySummary["Pindle starts with the sounds and pictures it had"].body,
+              markup("cannot use " + (odd / "cache").string() +
+                     ": it is a symbolic link, and Pindle never follows one to its own files; "
+                     "remove the link and start again. Changes to your own recordings and "
+                     "pictures wait until then."));
+    EXPECT_EQ(bySummary["Pindle did not start"].body.rfind(
+                  "Pindle cannot play sound: no sound system answers", 0),
+              0u)
+        << bySummary["Pindle did not start"].body;
 }
 
 // A data folder on a disk that a new own photo fills: the build cannot make the new data files,
@@ -486,7 +764,7 @@ TEST_F(Launcher, StartsOnTheDataItHadWhenTheDiskIsFull) {
         [&] { return notifiedText().find("no space left on the disk of") != std::string::npos; },
         std::chrono::seconds(10), std::chrono::milliseconds(20)))
         << notifiedText();
-    EXPECT_NE(notifiedText().find("Pindle starts with the sounds and pictures it had"),
+    EXPECT_NE(notifiedText().find("Pindle started with the sounds and pictures it had"),
               std::string::npos)
         << notifiedText();
     EXPECT_TRUE(readText(small / "sounds.dat") == sounds);

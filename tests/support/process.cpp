@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -142,7 +144,7 @@ long Process::residentKb() const {
     return std::atol(status.c_str() + at + 7);
 }
 
-void TreePeak::sample() {
+std::vector<pid_t> descendants(pid_t root) {
     std::map<pid_t, pid_t> parents;
     for (const auto& e : std::filesystem::directory_iterator("/proc")) {
         const std::string name = e.path().filename();
@@ -158,10 +160,30 @@ void TreePeak::sample() {
             // gone meanwhile
         }
     }
+    std::vector<pid_t> below;
     for (const auto& [pid, parent] : parents) {
-        pid_t up = pid;
-        while (up > 1 && up != root_) up = parents.contains(up) ? parents[up] : 0;
-        if (up != root_) continue;
+        pid_t up = parent;
+        while (up > 1 && up != root) up = parents.contains(up) ? parents[up] : 0;
+        if (up == root) below.push_back(pid);
+    }
+    return below;
+}
+
+bool runsBelow(pid_t root, const std::string& program) {
+    for (const pid_t pid : descendants(root)) {
+        try {
+            if (readText("/proc/" + std::to_string(pid) + "/comm") == program + "\n") return true;
+        } catch (const std::exception&) {
+            // gone meanwhile
+        }
+    }
+    return false;
+}
+
+void TreePeak::sample() {
+    std::vector<pid_t> tree = descendants(root_);
+    tree.push_back(root_);
+    for (const pid_t pid : tree) {
         try {
             const std::string status = readText("/proc/" + std::to_string(pid) + "/status");
             const size_t at = status.find("\nVmHWM:");
@@ -225,6 +247,28 @@ std::vector<std::string> lines(const std::string& text) {
         start = end + 1;
     }
     return result;
+}
+
+std::vector<std::string> processesWith(const std::string& entry) {
+    std::vector<std::string> found;
+    const std::string wanted = entry + '\0';
+    std::error_code ec;
+    for (const auto& process : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string pid = process.path().filename();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream environ(process.path() / "environ", std::ios::binary);
+        const std::string env((std::istreambuf_iterator<char>(environ)), {});
+        bool marked = env.starts_with(wanted);
+        for (size_t at = env.find('\0'); !marked && at != std::string::npos;
+             at = env.find('\0', at + 1))
+            marked = env.compare(at + 1, wanted.size(), wanted) == 0;
+        if (!marked) continue;
+        std::ifstream comm(process.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        found.push_back(pid + " " + name);
+    }
+    return found;
 }
 
 }  // namespace pindle_test

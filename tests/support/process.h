@@ -66,6 +66,12 @@ class Process {
     std::optional<int> status_;
 };
 
+// Every process below `root` (its children, theirs, ...), from /proc.
+std::vector<pid_t> descendants(pid_t root);
+
+// Whether a process below `root` runs `program` (by its name in /proc/PID/comm).
+bool runsBelow(pid_t root, const std::string& program);
+
 // The peak resident memory of a process and every process below it (helpers it starts), in kB:
 // the sum of each one's own peak (VmHWM) as last seen, so never less than the tree's true peak as
 // long as each helper is seen once. Call sample() often while the tree runs.
@@ -95,5 +101,9 @@ std::string runChecked(const std::vector<std::string>& argv, const std::string& 
 
 // The lines of what a process printed, without their line ends.
 std::vector<std::string> lines(const std::string& text);
+
+// Every process of this machine whose environment holds `entry` ("NAME=value"), as "PID COMMAND":
+// what a program started with that mark left running.
+std::vector<std::string> processesWith(const std::string& entry);
 
 }  // namespace pindle_test

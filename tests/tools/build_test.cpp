@@ -12,9 +12,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 
+#include "convert/convert.h"
 #include "data/catalogue.h"
 #include "data/files.h"
 #include "data/zip.h"
@@ -544,33 +546,111 @@ TEST_F(Build, ARefusedFileIsDecodedOnceWhateverItsName) {
     EXPECT_EQ(next.decodes, 1u);
 }
 
-// The helper killed from outside while it decodes a photo (as the OOM killer does): this build
-// goes on without the photo, and the next one, with nothing changed, takes it.
+// The helper killed from outside (as the OOM killer does) while it decodes a parent's photo, or
+// while the first build measures the default voices' level for a parent's recording: this build
+// goes on without the file, and the next one, with nothing changed, takes it.
 TEST_F(Build, AHelperKilledFromOutsideIsNotTheFilesFault) {
-    runChecked({"convert", "-size", "1200x900", "gradient:orange-purple", pictures("apple.jpg")});
-    // The helper asks for its resource use once a file's bytes are in, just before it decodes
-    // them; nothing else in the build does.
-    const RunResult killed = run({{"strace", "-f", "-qq", "-o", "/dev/null", "-e",
-                                   "trace=getrusage", "-e", "inject=getrusage:signal=KILL:when=1",
-                                   PINDLE_PACK_BIN, "build", dir / "defaults", dir / "data"},
-                                  "",
-                                  underStrace},
-                                 60s);
-    ASSERT_EQ(killed.status, 0) << killed.err;
-    EXPECT_TRUE(hasLine(killed.out,
-                        "apple.jpg: ignored, its decoder was stopped from outside (signal 9); it "
-                        "is tried again next time"))
-        << killed.out;
-    EXPECT_EQ(picturesOf(data("imgs.dat")).at("apple"),
-              pindle_test::readText(dir / "defaults/pictures/apple.jpg"));
+    runChecked({"convert", "-size", "1200x900", "gradient:orange-purple", dir / "make/apple.jpg"});
+    record(dir / "make/a.wav", 660);
+    const struct {
+        std::string file, own, use;
+        std::function<std::string()> used;  // what the data files hold for it
+        std::string byDefault;
+    } cases[] = {
+        {"apple.jpg", pictures("apple.jpg"), "the picture for a (apple)",
+         [&] { return picturesOf(data("imgs.dat")).at("apple"); },
+         pindle_test::readText(dir / "defaults/pictures/apple.jpg")},
+        {"a.wav", sounds("a.wav"), "the letter a", [&] { return soundOf(data("sounds.dat"), "a"); },
+         pindle_test::readText(dir / "defaults/sounds/a.ogg")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        // A first build: nothing converted, the level not yet measured.
+        for (const char* made : {"cache", "sounds.dat", "imgs.dat"}) fs::remove_all(data(made));
+        for (const char* folder : {"data/own/sounds", "data/own/pictures"})
+            for (const auto& e : fs::directory_iterator(dir / folder)) fs::remove(e.path());
+        fs::copy_file(dir / ("make/" + c.file), c.own);
+        // The helper asks for its resource use once a file's bytes are in, just before it decodes
+        // them; nothing else in the build does.
+        const RunResult killed =
+            run({{"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=getrusage", "-e",
+                  "inject=getrusage:signal=KILL:when=1", PINDLE_PACK_BIN, "build", dir / "defaults",
+                  dir / "data"},
+                 "",
+                 underStrace},
+                60s);
+        ASSERT_EQ(killed.status, 0) << killed.err;
+        EXPECT_TRUE(hasLine(killed.out, c.file + ": ignored, its decoder was stopped from outside "
+                                                 "(signal 9); it is tried again next time"))
+            << killed.out;
+        EXPECT_TRUE(c.used() == c.byDefault) << "not the default";
 
-    const RunResult next = build();
-    ASSERT_EQ(next.status, 0) << next.err;
-    EXPECT_TRUE(hasLine(next.out, "apple.jpg: the picture for a (apple)")) << next.out;
-    EXPECT_NE(picturesOf(data("imgs.dat")).at("apple"),
-              pindle_test::readText(dir / "defaults/pictures/apple.jpg"));
-    // And then it is remembered as converted: nothing to do.
-    EXPECT_EQ(build().out, next.out);
+        const RunResult next = build();
+        ASSERT_EQ(next.status, 0) << next.err;
+        EXPECT_TRUE(hasLine(next.out, c.file + ": " + c.use)) << next.out;
+        EXPECT_TRUE(c.used() != c.byDefault) << "still the default";
+        // And then it is remembered as converted: nothing to do.
+        EXPECT_EQ(build().out, next.out);
+    }
+}
+
+// pindle-pack with a test's build of the helper (libraries/convert/tests/decoder_probe.h) where
+// the installed program finds its own: a copy of the real tool in bin/, the probe where the
+// helper is installed relative to it.
+std::string packWithProbe(const TempDir& dir) {
+    const std::string bin = dir / "probe/bin";
+    const fs::path helper = fs::path(bin) / PINDLE_DECODER_FROM_BIN;
+    fs::create_directories(bin);
+    fs::create_directories(helper.lexically_normal().parent_path());
+    runChecked({"cp", PINDLE_PACK_BIN, bin + "/pindle-pack"});
+    runChecked({"cp", PINDLE_DECODE_PROBE, helper.lexically_normal().string()});
+    return bin + "/pindle-pack";
+}
+
+// A helper that answers one file and then stops reading: the next file, too large for the
+// socket's buffer, is refused once its deadline passes, and the build ends with the rest.
+TEST_F(Build, AHelperThatStopsReadingCostsOnlyItsFile) {
+    // The default level measured by the real helper, and kept.
+    record(sounds("c.wav"), 550);
+    ASSERT_EQ(build().status, 0);
+    record(sounds("a.wav"), 660);
+    runChecked({"sox", "-n", "-r", "48000", "-c", "2", "-b", "16", sounds("b.wav"), "synth", "30",
+                "sine", "440", "gain", "-20"});
+    const std::string pack = packWithProbe(dir);
+    const auto started = std::chrono::steady_clock::now();
+    const RunResult r = run({{pack, "build", dir / "defaults", dir / "data"},
+                             "",
+                             {{"PINDLE_PROBE", "stall"}, {"ASAN_OPTIONS", "detect_leaks=0"}}},
+                            90s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(hasLine(r.out, "a.wav: the letter a")) << r.out;
+    EXPECT_TRUE(hasLine(r.out, "b.wav: ignored, its decoder stopped taking the file in")) << r.out;
+    EXPECT_EQ(soundOf(data("sounds.dat"), "b"),
+              pindle_test::readText(dir / "defaults/sounds/a.ogg"));
+}
+
+// A helper that answers a recording with ten minutes of full-scale noise: the build reads the
+// answer again itself, and the file is refused.
+TEST_F(Build, ASoundAnsweredLongerThanAKeysIsRefused) {
+    record(sounds("c.wav"), 550);
+    ASSERT_EQ(build().status, 0);
+    record(sounds("a.wav"), 660);
+    const std::string noise = dir / "make/noise.ogg";
+    runChecked(
+        {"sox", "-n", "-r", "48000", "-c", "1", "-C", "-1", noise, "synth", "600", "whitenoise"});
+    const RunResult r = run({{packWithProbe(dir), "build", dir / "defaults", dir / "data"},
+                             "",
+                             {{"PINDLE_PROBE", "noise"},
+                              {"PINDLE_PROBE_NOISE", noise},
+                              {"ASAN_OPTIONS", "detect_leaks=0"}}},
+                            60s);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(hasLine(
+        r.out, "a.wav: ignored, its decoder answered a sound longer than a key's sound may last"))
+        << r.out;
+    EXPECT_EQ(soundOf(data("sounds.dat"), "a"),
+              pindle_test::readText(dir / "defaults/sounds/a.ogg"));
 }
 
 // A sounds.dat a parent put into the data folder themselves is theirs: it is not replaced.
@@ -670,6 +750,26 @@ TEST_F(Build, NeverFollowsALinkToItsOwnFolders) {
     }
 }
 
+// The default voices' level kept in cache/ is the build's own, but a damaged one (a crash, a
+// hand edit) is measured again: never the end of the build, never a gain set by it.
+TEST_F(Build, MeasuresTheDefaultLevelAgainWhenItsRecordIsDamaged) {
+    record(sounds("a.wav"), 660);
+    ASSERT_EQ(build().status, 0);
+    const std::string kept = pindle_test::readText(data("cache/default-level"));
+    const std::string key = kept.substr(0, kept.find(' '));
+    int round = 0;
+    for (const char* damaged : {"", "loud", "nan", "1e999", "12", "-19.5x", "-1e308"}) {
+        SCOPED_TRACE(std::string("kept level: ") + damaged);
+        pindle_test::writeText(data("cache/default-level"), key + " " + damaged + "\n");
+        // A recording changed each round, so that the build needs the level.
+        record(sounds("a.wav"), 660 + 10 * ++round);
+        const RunResult r = build();
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(hasLine(r.out, "a.wav: the letter a")) << r.out;
+        EXPECT_EQ(pindle_test::readText(data("cache/default-level")), kept);
+    }
+}
+
 // A disk that fills up during the build: the data files stay as they were, and once there is room
 // again the next build just works.
 TEST_F(Build, AFullDiskLeavesTheOldFilesAndTheNextBuildCompletes) {
@@ -756,6 +856,62 @@ TEST_F(Build, RemovesTemporaryFilesOfEndedBuildsOnlyAndNotThoseOfARunningOne) {
         EXPECT_FALSE(fs::exists(temporary(file, ended))) << "an ended build's file left";
     }
     EXPECT_TRUE(fs::exists(data(".notes.txt." + std::to_string(ended) + ".Ab12Cd")));
+}
+
+// Two builds of one data folder at once (Studio's Apply while a start from the menu builds), with
+// the take replaced between their starts, and the first build held up where it converts or where
+// it writes (a busy machine): once both have ended, Pindle plays the newer take, and the second
+// build said that it waited.
+TEST_F(Build, TwoBuildsAtOnceLeaveTheNewerTake) {
+    ASSERT_EQ(build().status, 0);  // the default voices' level is known, as after a first start
+    int hertz = 300;
+    // A new take, recorded aside, then put in place at once as Studio keeps one; its bytes.
+    const auto recorded = [&] {
+        const fs::path file = dir / ("make/take" + std::to_string(hertz) + ".wav");
+        record(file, hertz += 40);
+        return file;
+    };
+    const auto keep = [&](const fs::path& take) {
+        fs::rename(take, sounds("a.wav"));
+        return pindle_test::readText(sounds("a.wav"));
+    };
+    const struct {
+        const char* where;
+        std::string calls;  // the first of these, in each process of the first build, waits
+    } cases[] = {{"converting", "getrusage"}, {"writing", "rename,renameat,renameat2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        keep(recorded());
+        const fs::path next = recorded();
+        pindle_test::Process first(
+            ProcessOptions{{"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + c.calls,
+                            "-e", "inject=" + c.calls + ":delay_enter=3000000:when=1",
+                            PINDLE_PACK_BIN, "build", dir / "defaults", dir / "data"},
+                           "",
+                           underStrace});
+        // Once its helper runs, the first build has looked at own/ and converts what it found.
+        ASSERT_TRUE(pindle_test::waitUntil(
+            [&] {
+                return pindle_test::runsBelow(first.pid(), "pindle-decode") || !first.running();
+            },
+            30s, 5ms));
+        const std::string newer = keep(next);
+        const RunResult second = build();
+        const std::optional<int> firstStatus = first.wait(60s);
+        ASSERT_TRUE(firstStatus);
+        EXPECT_EQ(*firstStatus, 0) << first.err();
+        EXPECT_EQ(second.status, 0) << second.err;
+        EXPECT_EQ(second.err, "pindle-pack: another build of " + (dir / "data").string() +
+                                  " runs (Pindle Studio's Apply, or Pindle starting); waiting for "
+                                  "it to end\n");
+
+        std::string converted;
+        for (const std::string& name : listFolder(data("cache/own")))
+            if (name.starts_with(pindle::convert::contentHash(newer)))
+                converted = pindle_test::readText(data("cache/own/" + name));
+        ASSERT_NE(converted, "") << "the newer take is not among the converted files";
+        EXPECT_TRUE(soundOf(data("sounds.dat"), "a") == converted) << "Pindle plays the older take";
+    }
 }
 
 TEST_F(Build, AKilledBuildLeavesWholeFilesAndTheNextBuildCompletes) {

@@ -4,12 +4,15 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "data/escape.h"
+#include "data/files.h"
 #include "data/layout.h"
+#include "data/settings.h"
 #include "pack/build.h"
 #include "pack/pack.h"
 #include "pack_check/check.h"
@@ -17,8 +20,9 @@
 namespace {
 
 constexpr const char* shortUsage =
-    "usage: pindle-pack build DEFAULTS DATA | check DIR | where | sounds FOLDER OUT | pictures "
-    "FOLDER OUT";
+    "usage: pindle-pack build DEFAULTS DATA | check DIR | where | settings DATA | sounds FOLDER "
+    "OUT "
+    "| pictures FOLDER OUT";
 
 constexpr const char* help =
     "usage: pindle-pack build DEFAULTS DATA   make DATA's sounds.dat and imgs.dat from the "
@@ -33,6 +37,10 @@ constexpr const char* help =
     "       pindle-pack where                 the data folder Pindle's menu entry uses:\n"
     "                                         $PINDLE_DATA_DIR, else $XDG_DATA_HOME/pindle, else\n"
     "                                         ~/.local/share/pindle\n"
+    "       pindle-pack settings DATA         the parent's choices in DATA's settings file, as\n"
+    "                                         Pindle reads them: \"escape: held\" (Escape ends\n"
+    "                                         Pindle only when held two seconds) or \"escape: "
+    "pressed\"\n"
     "       pindle-pack sounds FOLDER OUT     pack every NAME.ogg of FOLDER into OUT (sounds.dat)\n"
     "       pindle-pack pictures FOLDER OUT   pack every .jpg .jpeg .png .gif .bmp of FOLDER into\n"
     "                                         OUT (imgs.dat), named without the extension\n"
@@ -84,7 +92,13 @@ int run(const std::vector<std::string>& args) {
     }
     if (command == "build") {
         if (args.size() != 3) return usageError("build takes the default set and a data folder");
-        print(pindle::pack::buildDataFolder(args[1], args[2]));
+        print(pindle::pack::buildDataFolder(args[1], args[2], [&](double, const std::string& step) {
+            if (step == pindle::pack::waitingStep)
+                std::fprintf(stderr,
+                             "pindle-pack: another build of %s runs (Pindle Studio's Apply, "
+                             "or Pindle starting); waiting for it to end\n",
+                             pindle::data::escaped(args[2]).c_str());
+        }));
         return 0;
     }
     if (command == "check") {
@@ -97,6 +111,13 @@ int run(const std::vector<std::string>& args) {
         if (args.size() != 1) return usageError("where takes nothing");
         // As it is: the launchers use the path itself.
         std::printf("%s\n", pindle::data::layout::dataFolder().c_str());
+        return 0;
+    }
+    if (command == "settings") {
+        if (args.size() != 2) return usageError("settings takes a data folder");
+        const pindle::data::Settings settings = pindle::data::readSettings(
+            pindle::data::inFolder(args[1], pindle::data::layout::settingsFile), std::cerr);
+        std::fputs(settings.escapeHeld ? "escape: held\n" : "escape: pressed\n", stdout);
         return 0;
     }
     return usageError("unknown command " + command);

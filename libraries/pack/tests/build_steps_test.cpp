@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "data/files.h"
 #include "data/zip.h"
@@ -62,10 +64,12 @@ TEST_F(BuildSteps, PackLaysOwnFilesOverTheDefaultsAndTheRecordMakesTheNextBuildA
     EXPECT_NE(report.find("2 sounds and 1 picture from the default set"), std::string::npos)
         << report;
     EXPECT_EQ(pindle::data::readFile(data + "/sounds.dat", 1 << 20), packed.sounds);
+    first.lock = pindle::pack::BuildLock();  // the build has ended
 
-    const Scan second = pindle::pack::scan(defaults, data);
+    Scan second = pindle::pack::scan(defaults, data);
     EXPECT_NE(second.owned.find("sounds.dat "), std::string::npos) << "the build's own file";
     EXPECT_EQ(pindle::pack::unchanged(second), report);
+    second.lock = pindle::pack::BuildLock();
 
     pindle::data::replaceFile(defaults + "/sounds/f1.ogg", "another f1");
     EXPECT_EQ(pindle::pack::unchanged(pindle::pack::scan(defaults, data)), std::nullopt);
@@ -83,6 +87,33 @@ TEST_F(BuildSteps, ScanRefusesADataFileTheBuildDidNotMake) {
             << e.what();
     }
     EXPECT_EQ(pindle::data::readFile(data + "/imgs.dat", 1 << 20), "a parent's own imgs.dat");
+}
+
+// A second build of the same data folder waits for the first, says so once, and gives up after
+// its bound with the reason; once the first lets go, it goes on.
+TEST_F(BuildSteps, ABuildWaitsForAnotherOfTheSameFolderWithinABound) {
+    using namespace std::chrono_literals;
+    std::optional<Scan> running(pindle::pack::scan(defaults, data));
+    int waited = 0;
+    const auto wait = [&] { ++waited; };
+    try {
+        pindle::pack::scan(defaults, data, wait, 1s);
+        FAIL() << "scanned beside a running build";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "another build of " + data +
+                                             " (Pindle Studio's Apply, or Pindle starting) has not "
+                                             "ended within 1 second: try again once it has ended");
+    }
+    EXPECT_EQ(waited, 1);
+
+    std::thread ends([&] {
+        std::this_thread::sleep_for(300ms);
+        running.reset();
+    });
+    const Scan next = pindle::pack::scan(defaults, data, wait, 30s);
+    ends.join();
+    EXPECT_EQ(waited, 2);
+    EXPECT_EQ(next.sounds.size(), 3u);
 }
 
 }  // namespace

@@ -34,9 +34,11 @@ TEST(OwnNames, TellsThePlainMistakes) {
         {"z.jpg", OwnKind::Picture, "",
          "z.jpg: pictures are named after the word; rename it zebra.jpg"},
         {"hello.ogg", OwnKind::Sound, "",
-         "hello.ogg: Pindle never asks for a sound named hello; the README lists the names"},
+         "hello.ogg: Pindle never asks for a sound named hello; Pindle Studio and the parents' "
+         "guide list the names"},
         {"ab.ogg", OwnKind::Sound, "",
-         "ab.ogg: Pindle never asks for a sound named ab; the README lists the names"},
+         "ab.ogg: Pindle never asks for a sound named ab; Pindle Studio and the parents' guide "
+         "list the names"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -178,6 +178,14 @@ INSTANTIATE_TEST_SUITE_P(
              Controls{Control::Play, Control::Next, Control::ChoosePicture, Control::Apply,
                       Control::StartPindle},
              ""},
+        Case{"PindleStartsOnceAtATime", true, [](Session& s) { s.pindleStarted(); },
+             [](Session& s) {
+                 EXPECT_EQ(s.whyNot(Control::StartPindle),
+                           "Pindle is running already. Press Escape in it to end it.");
+                 s.pindleEnded(0);
+                 return s.enabled(Control::StartPindle);
+             },
+             true, kIdle, "Pindle has ended."},
         Case{"TheLastRowHasNoNext", true, [](Session& s) { s.select(long(s.rows().size()) - 1); },
              apply, true, Controls{Control::Play}, "Making Pindle's data files…"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -272,6 +280,52 @@ TEST(Session, TheOwnFolderGivesTheCountsAndWhatEachRowPlaysAndShows) {
     EXPECT_EQ(s.pictureFile(rowOf(s, "d")), "/defaults/pictures/dog.jpg");
     EXPECT_TRUE(s.closeQuestion().has_value());
     EXPECT_EQ(s.status().find("ecord"), std::string::npos) << s.status();
+}
+
+// Files dropped into own/ while Studio is open are seen when its window comes to the front; one
+// the last build refused (a silent recording) is left out: Pindle plays the default voice for it,
+// and it is not counted as the parent's.
+TEST(Session, SeesTheOwnFolderChangeAndCountsARefusedFileAsLeftOut) {
+    TempDir data("studio-session");
+    {
+        pindle::studio::OwnFolder own(data.str());
+        own.keepSound("b", "ogg");
+        own.keepSound("c", "ogg");
+    }
+    fs::create_directories(data / "cache");
+    writeText(data / "cache/report",
+              "own/sounds:\n  b.ogg: ignored, it is silent; record it again, closer to the "
+              "microphone\n  c.ogg: the letter c\n");
+    Session s(at(data), false, true, std::nullopt);
+    const long b = rowOf(s, "b");
+    EXPECT_FALSE(s.yourSound(b));
+    EXPECT_EQ(s.soundFile(b), "/defaults/sounds/b.ogg");
+    EXPECT_EQ(s.about(b),
+              "the letter b, the default voice\nLeft out: b.ogg: ignored, it is silent; record "
+              "it again, closer to the microphone");
+    EXPECT_EQ(s.standing(), "1 of 103 in your voice, 0 of 26 pictures yours");
+
+    for (const char* name : {"appel.wav", "memo.m4a"}) writeText(data / "own/sounds" / name, "");
+    fs::create_directories(data / "own/pictures/holiday");
+    writeText(data / "own/pictures/IMG_1234.jpg", "");
+    EXPECT_EQ(s.findings().size(), 1u) << "not read again yet";
+    s.reread();
+    std::vector<std::string> said;
+    for (const Session::Finding& f : s.findings()) said.push_back(f.line);
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "appel.wav: Pindle never asks for a sound named appel; Pindle Studio and "
+                        "the parents' guide list the names",
+                        "memo.m4a: Pindle does not read .m4a files; save it as WAV, FLAC, Ogg, "
+                        "Opus or MP3",
+                        "b.ogg: ignored, it is silent; record it again, closer to the microphone",
+                        "IMG_1234.jpg: Pindle shows pictures only for its 26 words (apple, "
+                        "butterfly, … zebra); IMG_1234 is not one of them",
+                        "holiday: a folder; Pindle reads only the files right in own/pictures",
+                    }));
+    // A new take for b replaces the refused one: it is the parent's again.
+    pindle::studio::OwnFolder(data.str()).keepSound("b", "ogg2");
+    s.reread();
+    EXPECT_TRUE(s.yourSound(b));
 }
 
 }  // namespace
