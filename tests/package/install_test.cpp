@@ -625,8 +625,9 @@ TEST_F(Launcher, NoticesArriveWithoutNotifySend) {
     // Only the commands the launcher runs: no notify-send, no zenity.
     const fs::path commands = scratch / "commands";
     fs::create_directory(commands);
-    for (const char* command : {"cat", "dirname", "gdbus", "grep", "head", "mkdir", "mktemp",
-                                "readlink", "rm", "sed", "tail", "timeout"})
+    for (const char* command :
+         {"cat", "dirname", "flock", "gdbus", "grep", "head", "mkdir", "mktemp", "mv", "readlink",
+          "rm", "sed", "sleep", "tail", "timeout", "tr", "wc"})
         fs::create_symlink(fs::path("/usr/bin") / command, commands / command);
     const fs::path odd = scratch / "it's \\b <&> data";
     const pindle_test::Env env{{"PATH", commands.string()},
@@ -649,8 +650,8 @@ TEST_F(Launcher, NoticesArriveWithoutNotifySend) {
                                       std::chrono::seconds(20), std::chrono::milliseconds(50));
     };
     const std::string leftOut =
-        "  x'y \\b <&>.wav: Pindle never asks for a sound named x'y \\b <&>; the README lists the "
-        "names";
+        "  x'y \\b <&>.wav: Pindle never asks for a sound named x'y \\b <&>; Pindle Studio and the "
+        "parents' guide list the names";
 
     // From the menu, with a file that answers nothing.
     {
@@ -695,16 +696,16 @@ TEST_F(Launcher, NoticesArriveWithoutNotifySend) {
                          {"Escape ends Pindle", 1},
                          {"Pindle did not start", 1},
                          {"Pindle left out some of your own files", 2},
-                         {"Pindle starts with the sounds and pictures it had", 1}}));
+                         {"Pindle started with the sounds and pictures it had", 1}}));
     const Notification& left = bySummary["Pindle left out some of your own files"];
-    EXPECT_EQ(left.body, markup(leftOut));
+    EXPECT_EQ(left.body, markup(leftOut.substr(2)));  // the line, without the report's indent
     EXPECT_EQ(left.expire, "-1");
     EXPECT_EQ(left.hints, "");
     const Notification& menu = bySummary["Escape ends Pindle"];
     EXPECT_EQ(menu.body, "Press Escape to end Pindle.");
-    EXPECT_EQ(menu.expire, "4000");
-    EXPECT_EQ(menu.hints, "transient=1 urgency=0");
-    EXPECT_EQ(bySummary["Pindle starts with the sounds and pictures it had"].body,
+    EXPECT_EQ(menu.expire, "-1");
+    EXPECT_EQ(menu.hints, "transient=1 urgency=2");
+    EXPECT_EQ(bySummary["Pindle started with the sounds and pictures it had"].body,
               markup("cannot use " + (odd / "cache").string() +
                      ": it is a symbolic link, and Pindle never follows one to its own files; "
                      "remove the link and start again. Changes to your own recordings and "
