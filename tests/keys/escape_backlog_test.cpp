@@ -48,9 +48,7 @@ class EscapeBacklog : public inproc::WindowTest, public testing::WithParamInterf
     void SetUp() override {
         WindowTest::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(inproc::pumpUntil([this] {
-            return win()->IsActive() && wxWindow::FindFocus() == win()->panel;
-        })) << "the panel never got the keyboard focus";
+        ASSERT_TRUE(panelFocused());
         win()->escapeOnlyHeld = true;
     }
     pindle_test::KeyboardReset reset_;
