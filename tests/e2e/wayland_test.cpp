@@ -10,22 +10,32 @@
 namespace pindle_test {
 namespace {
 
-TEST(Wayland, SwaysCloseBindingsReachPindleAndEscapeEndsIt) {
-    for (const char* tool : {"sway", "swaymsg", "wtype", "jq", "setpriv"})
-        if (!onPath(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps test)";
-    HeadlessSway sway;
-    if (std::string why = sway.failure(); !why.empty())
-        GTEST_SKIP() << "headless sway cannot run here: " << why;
+// Pindle started under a sway of its own, its window focused there.
+class Wayland : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (const std::string tool = HeadlessSway::missingTool(); !tool.empty())
+            GTEST_SKIP() << tool << " is not installed (scripts/install-deps test)";
+        sway_ = std::make_unique<HeadlessSway>();
+        if (std::string why = sway_->failure(); !why.empty())
+            GTEST_SKIP() << "headless sway cannot run here: " << why;
+        work_.withSharedData();
+        app_ = std::make_unique<PindleApp>(work_.path(), sway_->clientEnv());
+        ASSERT_TRUE(waitUntil(
+            [&] { return sway_->focusOf(kTitle) == "[true]" || !app_->process().running(); }, 15s))
+            << "Pindle's window is not focused in sway: " << sway_->focusOf(kTitle)
+            << "; stderr: " << app_->process().err();
+        ASSERT_TRUE(app_->process().running()) << app_->process().err();
+    }
 
-    WorkDir work;
-    work.withSharedData();
-    PindleApp app(work.path(), sway.clientEnv());
-    ASSERT_TRUE(waitUntil(
-        [&] { return sway.focusOf(kTitle) == "[true]" || !app.process().running(); }, 15s))
-        << "Pindle's window is not focused in sway: " << sway.focusOf(kTitle)
-        << "; stderr: " << app.process().err();
-    ASSERT_TRUE(app.process().running()) << app.process().err();
+    std::unique_ptr<HeadlessSway> sway_;
+    WorkDir work_;
+    std::unique_ptr<PindleApp> app_;
+};
 
+TEST_F(Wayland, SwaysCloseBindingsReachPindleAndEscapeEndsIt) {
+    HeadlessSway& sway = *sway_;
+    PindleApp& app = *app_;
     // sway's kill binding, then Alt+F4 (also bound to kill), then a letter. wtype's -M only sets
     // the modifiers' state, without a key event of their own, so Pindle answers Q and F4 alone.
     sway.type({"-M",  "logo", "-M",  "shift", "-k", "q",  "-m",  "shift", "-m",  "logo", "-s",
@@ -46,18 +56,9 @@ TEST(Wayland, SwaysCloseBindingsReachPindleAndEscapeEndsIt) {
 
 // The compositor gone under Pindle (it crashed, or the session ended without a word) is the
 // display gone, as on X11: Pindle's own line, the last, and status 1, which the launcher knows.
-TEST(Wayland, ALostCompositorEndsItWithPindlesLineAndStatusOne) {
-    for (const char* tool : {"sway", "swaymsg", "jq", "setpriv"})
-        if (!onPath(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps test)";
-    HeadlessSway sway;
-    if (std::string why = sway.failure(); !why.empty())
-        GTEST_SKIP() << "headless sway cannot run here: " << why;
-    WorkDir work;
-    work.withSharedData();
-    PindleApp app(work.path(), sway.clientEnv());
-    ASSERT_TRUE(waitUntil(
-        [&] { return sway.focusOf(kTitle) == "[true]" || !app.process().running(); }, 15s))
-        << "Pindle's window is not focused in sway; stderr: " << app.process().err();
+TEST_F(Wayland, ALostCompositorEndsItWithPindlesLineAndStatusOne) {
+    HeadlessSway& sway = *sway_;
+    PindleApp& app = *app_;
     // While keys come, so that Pindle may be in the middle of one, its requests still unsent.
     std::vector<std::string> mash{"wtype", "-k", "KP_Add", "-s", "300"};
     for (const char* key : {"a", "b", "d", "1", "2", "a", "b", "d", "3", "4"})

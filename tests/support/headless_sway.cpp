@@ -16,6 +16,12 @@ bool onPath(const std::string& program) {
     return run(ProcessOptions{{"sh", "-c", "command -v " + program}}).status == 0;
 }
 
+std::string HeadlessSway::missingTool() {
+    for (const char* tool : {"sway", "swaymsg", "wtype", "jq", "setpriv"})
+        if (!onPath(tool)) return tool;
+    return "";
+}
+
 HeadlessSway::HeadlessSway() : runtime_("pindle-sway") {
     const bool root = geteuid() == 0;
     if (root && chown(runtime_.path().c_str(), 65534, 65534) != 0)

@@ -20,6 +20,8 @@ bool onPath(const std::string& program);
 class HeadlessSway {
   public:
     HeadlessSway();
+    // The first program it needs (sway, swaymsg, wtype, jq, setpriv) that is not installed, or "".
+    static std::string missingTool();
 
     // Empty when it runs; otherwise why not.
     std::string failure();
