@@ -20,6 +20,7 @@ class Wayland : public testing::Test {
         if (std::string why = sway_->failure(); !why.empty())
             GTEST_SKIP() << "headless sway cannot run here: " << why;
         work_.withSharedData();
+        if (!settings_.empty()) writeText(work_ / "settings", settings_);
         app_ = std::make_unique<PindleApp>(work_.path(), sway_->clientEnv());
         ASSERT_TRUE(waitUntil(
             [&] { return sway_->focusOf(kTitle) == "[true]" || !app_->process().running(); }, 15s))
@@ -28,6 +29,7 @@ class Wayland : public testing::Test {
         ASSERT_TRUE(app_->process().running()) << app_->process().err();
     }
 
+    std::string settings_;  // the data folder's settings file, when not empty
     std::unique_ptr<HeadlessSway> sway_;
     WorkDir work_;
     std::unique_ptr<PindleApp> app_;
@@ -73,6 +75,24 @@ TEST_F(Wayland, ALostCompositorEndsItWithPindlesLineAndStatusOne) {
     ASSERT_FALSE(said.empty());
     EXPECT_EQ(said.back(), "Pindle: the display is gone; start Pindle again from the desktop")
         << app.process().err();
+}
+
+// The parent's choice that only a held Escape ends Pindle, natively on Wayland, where GDK repeats
+// a held key itself with the press's time stamp. wtype's keyboard stamps no time (0), so the hold
+// counts from when the window reaches each key: a second's hold is a key; 2.5 s end Pindle.
+class WaylandHeldEscape : public Wayland {
+  protected:
+    WaylandHeldEscape() { settings_ = "escape-ends-only-when-held = yes\n"; }
+};
+
+TEST_F(WaylandHeldEscape, EndsPindleOnlyWhenHeldTwoSeconds) {
+    sway_->type({"-P", "Escape", "-s", "1000", "-p", "Escape", "-s", "300", "-k", "a"});
+    EXPECT_TRUE(app_->waitForFile("a.ogg")) << app_->process().err();
+    ASSERT_TRUE(app_->process().running()) << "a hold of one second ended it";
+    sway_->type({"-P", "Escape", "-s", "2500", "-p", "Escape"});
+    const std::optional<int> status = app_->waitForExit(10s);
+    ASSERT_TRUE(status) << "a hold of 2.5 s did not end it";
+    EXPECT_EQ(*status, 0) << describeStatus(*status) << "; stderr: " << app_->process().err();
 }
 
 }  // namespace

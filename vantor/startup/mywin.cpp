@@ -94,10 +94,13 @@ Mywin::Mywin(wxWindow* parent, const wxString& title)
         if (!escapeDue_ || closing_) return;
         escapeDue_ = false;
         const auto now = EscapeHold::Clock::now();
-        if (escapeHold.ends(now))
+        if (escapeHold.ends(now)) {
             Close();
-        else if (auto left = escapeHold.left(now))
+            // The window is deleted in the next idle round: now, not at the next event.
+            event.RequestMore();
+        } else if (auto left = escapeHold.left(now)) {
             escapeTimer.StartOnce(int(left->count()) + 1);
+        }
     });
     // Wayland: fullscreen from the first frame on; the layout inside is the same.
     const bool fullscreen = fillScreenOnWayland(*this);
