@@ -13,15 +13,25 @@
 namespace pindle_test {
 namespace {
 
-class EscapeHeldTest : public E2eTest {};
+// Pindle on the shared data with the parent's choice made, its window shown.
+class EscapeHeldTest : public E2eTest {
+  protected:
+    void SetUp() override {
+        E2eTest::SetUp();
+        if (HasFatalFailure()) return;
+        work_.withSharedData();
+        writeText(work_ / "settings", "escape-ends-only-when-held = yes\n");
+        app_ = std::make_unique<PindleApp>(work_.path());
+        ASSERT_NE(app_->waitForWindow(), 0u);
+    }
+
+    KeyboardReset reset_;
+    WorkDir work_;
+    std::unique_ptr<PindleApp> app_;
+};
 
 TEST_F(EscapeHeldTest, TappedEscapeIsAKeyHeldTwoSecondsItEnds) {
-    KeyboardReset reset;
-    WorkDir work;
-    work.withSharedData();
-    writeText(work / "settings", "escape-ends-only-when-held = yes\n");
-    PindleApp app(work.path());
-    ASSERT_NE(app.waitForWindow(), 0u);
+    PindleApp& app = *app_;
     const char* letters = "qwertyuiopasdfghjklzxcvbnm";
     for (int i = 0; i < 50; ++i)
         pressKeys({std::string(1, letters[i % 26]), i % 5 == 4 ? "ctrl+Escape" : "Escape", "3"});
@@ -37,7 +47,9 @@ TEST_F(EscapeHeldTest, TappedEscapeIsAKeyHeldTwoSecondsItEnds) {
     EXPECT_EQ(*status, 0) << describeStatus(*status);
 }
 
-TEST_F(EscapeHeldTest, WithoutTheChoiceEscapeEndsItAtOnce) {
+class EscapeNotHeldTest : public E2eTest {};
+
+TEST_F(EscapeNotHeldTest, WithoutTheChoiceEscapeEndsItAtOnce) {
     for (const char* settings : {"", "escape-ends-only-when-held = no\n"}) {
         SCOPED_TRACE(settings);
         KeyboardReset reset;
@@ -58,13 +70,8 @@ TEST_F(EscapeHeldTest, WithoutTheChoiceEscapeEndsItAtOnce) {
 // the window heard of it only for its last second. No auto-repeat: only the press and the release
 // tell the window of the hold.
 TEST_F(EscapeHeldTest, AHoldReachedLateCountsFromWhenTheKeyWentDown) {
-    KeyboardReset reset;
     NoAutoRepeat noRepeat;
-    WorkDir work;
-    work.withSharedData();
-    writeText(work / "settings", "escape-ends-only-when-held = yes\n");
-    PindleApp app(work.path());
-    ASSERT_NE(app.waitForWindow(), 0u);
+    PindleApp& app = *app_;
     pressKey("shift");  // reached at once
     ASSERT_TRUE(app.waitForFile("shift.ogg"));
 
