@@ -1,10 +1,12 @@
 #include "data/settings.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -44,7 +46,10 @@ std::optional<std::string> settingsText(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const Fd parent = openFolder(folder);
+    // No data folder yet (Studio before the first build): no file, as before.
+    const Fd parent(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent && errno == ENOENT) return std::nullopt;
+    if (!parent) throw std::runtime_error(systemError("cannot open " + folder));
     const std::optional<struct stat> st = entryAt(parent.get(), name);
     if (!st) return std::nullopt;
     if (S_ISLNK(st->st_mode))

@@ -19,6 +19,8 @@ TEST(Settings, ReadsWhatStudioWritesAndFallsBackOnAnythingElse) {
     const std::string file = (dir / "settings").string();
     std::ostringstream err;
     EXPECT_FALSE(pindle::data::readSettings(file, err).escapeHeld);  // no file: the usual
+    // Nor a data folder yet, as Studio finds it before the first build.
+    EXPECT_FALSE(pindle::data::readSettings((dir / "none/settings").string(), err).escapeHeld);
     EXPECT_EQ(err.str(), "");
     for (bool held : {true, false}) {
         pindle::data::writeSettings(file, pindle::data::Settings{held});
