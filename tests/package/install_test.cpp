@@ -16,6 +16,7 @@
 #include "data/zip.h"
 #include "package/installed.h"
 #include "pindle_settings.h"
+#include "support/headless_sway.h"
 #include "support/keys.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -352,6 +353,37 @@ TEST_F(Launcher, ShowsWhyPindleCouldNotStartInADialog) {
     const std::optional<int> status = p->wait(std::chrono::seconds(30));
     ASSERT_TRUE(status) << "the launcher did not end when its dialog was closed";
     EXPECT_EQ(*status, 1);
+}
+
+// The compositor lost under Pindle is no failed start: Pindle's line is its last, and the launcher
+// opens no dialog for it (it would have no screen to open it on) and ends with Pindle's status.
+TEST_F(Launcher, ALostCompositorIsNoFailedStart) {
+    if (const std::string tool = pindle_test::HeadlessSway::missingTool(); !tool.empty())
+        GTEST_SKIP() << tool << " is not installed (scripts/install-deps test)";
+    pindle_test::HeadlessSway sway;
+    if (std::string why = sway.failure(); !why.empty())
+        GTEST_SKIP() << "headless sway cannot run here: " << why;
+    pindle_test::Env env = notifications();
+    // The dialog, as the launcher finds it on PATH: it says it was asked, and cannot show.
+    const fs::path zenity = scratch / "bin/zenity";
+    pindle_test::writeText(
+        zenity, "#!/bin/sh\nprintf 'zenity %s\\n' \"$*\" >>'" + notified.string() + "'\nexit 1\n");
+    fs::permissions(zenity, fs::perms::owner_all);
+    for (const auto& [name, value] : sway.clientEnv()) env[name] = value;
+    auto p = launch("dummy", env);
+    ASSERT_TRUE(pindle_test::waitUntil(
+        [&] { return sway.focusOf("Pindle. By Quorvane.") == "[true]" || !p->running(); },
+        std::chrono::seconds(60)))
+        << p->err();
+    ASSERT_TRUE(p->running()) << p->err();
+    sway.crash();
+    const std::optional<int> status = p->wait(std::chrono::seconds(30));
+    ASSERT_TRUE(status) << "the launcher did not end with the compositor";
+    EXPECT_EQ(*status, 1);
+    const std::vector<std::string> said = pindle_test::lines(p->err());
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back(), "Pindle: the display is gone; start Pindle again from the desktop");
+    EXPECT_EQ(notifiedText().find("zenity"), std::string::npos) << notifiedText();
 }
 
 // An environment a menu or a terminal may well give: a data folder or home that reads like an

@@ -72,4 +72,16 @@ ScopedAutoRepeat::~ScopedAutoRepeat() {
     XSync(x.get(), False);
 }
 
+NoAutoRepeat::NoAutoRepeat() {
+    XConnection x;
+    XAutoRepeatOff(x.get());
+    XSync(x.get(), False);
+}
+
+NoAutoRepeat::~NoAutoRepeat() {
+    XConnection x;
+    XAutoRepeatOn(x.get());
+    XSync(x.get(), False);
+}
+
 }  // namespace pindle_test
