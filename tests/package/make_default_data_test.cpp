@@ -23,11 +23,12 @@ std::vector<std::string> offline(std::vector<std::string> argv) {
 
 RunResult makeFolders(const fs::path& inputs, const fs::path& set, const fs::path& scratch) {
     // Its work must not pass through $TMPDIR: a file made there reaches the set by a copy across
-    // file systems, where a reader can see half of it, instead of a rename.
+    // file systems, where a reader can see half of it, instead of a rename. Estonian writes a
+    // decimal comma, which sox does not read.
     return run({offline({PINDLE_SOURCE_DIR "/tools/make-default-data", "--folders-only", "--inputs",
                          inputs.string(), set.string()}),
                 {},
-                {{"TMPDIR", (scratch / "no-such-folder").string()}}},
+                {{"TMPDIR", (scratch / "no-such-folder").string()}, {"LC_ALL", "et_EE.UTF-8"}}},
                std::chrono::seconds(120));
 }
 
