@@ -117,13 +117,18 @@ std::string ourProgram(const std::string& fromProgramFolder, const std::string& 
     const std::string there = inFolder(parent, relative);
     if (installed) *installed = there;
     if (::access(there.c_str(), X_OK) == 0) return there;
+    const std::string top = buildTreeTop();
+    if (top.empty()) return "";
+    const std::string built = inFolder(top, inBuildTree);
+    return ::access(built.c_str(), X_OK) == 0 ? built : "";
+}
+
+std::string buildTreeTop() {
+    std::string dir = runningProgramFolder();
     struct stat st;
     for (int up = 0; up < 8 && !dir.empty(); ++up) {
         if (::stat(inFolder(dir, "CMakeFiles").c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) break;
-        if (exists(inFolder(dir, "CMakeCache.txt"))) {
-            const std::string built = inFolder(dir, inBuildTree);
-            return ::access(built.c_str(), X_OK) == 0 ? built : "";
-        }
+        if (exists(inFolder(dir, "CMakeCache.txt"))) return dir;
         dir.resize(dir.rfind('/'));
     }
     return "";

@@ -147,6 +147,10 @@ void makeFolder(const std::string& path);
 std::string ourProgram(const std::string& fromProgramFolder, const std::string& inBuildTree,
                        std::string* installed = nullptr);
 
+// The top of the CMake build tree the running program was built in (CMakeFiles/ in every folder
+// from the program's up, CMakeCache.txt at the top); empty when it is in none, as installed.
+std::string buildTreeTop();
+
 // The folder of the running program, from /proc/self/exe; throws when it cannot be read.
 std::string runningProgramFolder();
 
