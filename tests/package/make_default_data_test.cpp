@@ -53,16 +53,22 @@ TEST(MakeDefaultData, WorksInsideTheSetsFolderAndLeavesNothingBehind) {
     EXPECT_EQ(readText(again / "pictures/apple.jpg"), readText(set / "pictures/apple.jpg"));
 }
 
-TEST(MakeDefaultData, AnIconNotInTheTreeStopsItWithTheToolThatTakesIt) {
+// A copy of the recipe (a parent's, another language's) with no icons of its own takes the tree's.
+TEST(MakeDefaultData, TakesTheTreesIconsAndNamesTheToolForOneNotThere) {
     TempDir scratch;
     const fs::path inputs = scratch / "inputs";
     fs::create_directory(inputs);
     writeText(inputs / "sounds.txt", "");
     writeText(inputs / "pictures.txt", "apple noto:red-apple\n");
-    const RunResult r = makeFolders(inputs, scratch / "set", scratch.path());
+    RunResult r = makeFolders(inputs, scratch / "set", scratch.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(scratch / "set/pictures/apple.jpg"));
+
+    writeText(inputs / "pictures.txt", "apple noto:red-apple\nbee noto:no-such-icon\n");
+    r = makeFolders(inputs, scratch / "set", scratch.path());
     EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.err.find("no " + (inputs / "icons/noto/red-apple.svg").string() +
-                         " (picture apple, noto:red-apple): run tools/refresh-default-pictures"),
+    EXPECT_NE(r.err.find("no " + (inputs / "icons/noto/no-such-icon.svg").string() +
+                         " (picture bee, noto:no-such-icon): run tools/refresh-default-pictures"),
               std::string::npos)
         << r.err;
 }
