@@ -154,6 +154,7 @@ StudioFrame::StudioFrame(const pindle::studio::Places& places)
 
     const bool microphone = openAudio();  // and the speaker, before the session asks for it
     session_.emplace(places_, microphone, output_.has_value());
+    if (!settingsTrouble_.empty()) session_->fail(settingsTrouble_);
 
     // Measured once per default set and kept; a take waits for it only on the very first start.
     // Started after the audio is open: SDL's first start may fork (D-Bus looking for a session
@@ -277,7 +278,12 @@ void StudioFrame::makeApplyControls(wxSizer* right) {
         new wxCheckBox(root_, wxID_ANY, "Escape ends Pindle only when held for two seconds");
     const std::string settingsPath =
         pindle::data::inFolder(places_.data, pindle::data::layout::settingsFile);
-    escapeHeld->SetValue(pindle::data::readSettings(settingsPath, std::cerr).escapeHeld);
+    std::ostringstream settingsSaid;
+    escapeHeld->SetValue(pindle::data::readSettings(settingsPath, settingsSaid).escapeHeld);
+    std::cerr << settingsSaid.str();
+    // What is wrong with the file is said where the parent looks too: its first line.
+    settingsTrouble_ = settingsSaid.str().substr(0, settingsSaid.str().find('\n'));
+    if (settingsTrouble_.starts_with("Pindle: ")) settingsTrouble_.erase(0, 8);
     escapeHeld->Bind(wxEVT_CHECKBOX, [this, escapeHeld, settingsPath](wxCommandEvent&) {
         try {
             pindle::data::writeSettings(settingsPath,

@@ -112,6 +112,7 @@ class StudioFrame : public wxFrame {
     std::thread build_;
     bool closeAfterApply_ = false;
     std::string shownStatus_;
+    std::string settingsTrouble_;  // what reading the settings file said, for the status
 
     wxPanel* root_;
     wxListCtrl* list_;

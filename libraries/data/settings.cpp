@@ -1,9 +1,15 @@
 #include "data/settings.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string_view>
 
 #include "data/escape.h"
@@ -23,20 +29,52 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
+// A value as a parent may type it: "yes", "YES", "True"...
+std::optional<bool> yesOrNo(std::string_view value) {
+    std::string v(value);
+    std::transform(v.begin(), v.end(), v.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (v == "yes" || v == "true") return true;
+    if (v == "no" || v == "false") return false;
+    return std::nullopt;
+}
+
+// The file's text; nullopt when there is none. Only a regular file of the user's own is read: a
+// link is never followed (Studio writes a file in its place), and another user's file is not the
+// parent's choice.
+std::optional<std::string> settingsText(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // No data folder yet (Studio before the first build): no file, as before.
+    const Fd parent(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent && errno == ENOENT) return std::nullopt;
+    if (!parent) throw std::runtime_error(systemError("cannot open " + folder));
+    const std::optional<struct stat> st = entryAt(parent.get(), name);
+    if (!st) return std::nullopt;
+    if (S_ISLNK(st->st_mode))
+        throw std::runtime_error(path + " is a symbolic link, which Pindle does not follow");
+    if (S_ISREG(st->st_mode) && st->st_uid != ::geteuid())
+        throw std::runtime_error(path + " belongs to another user");
+    return readOwnFileAt(parent.get(), name, path, maxBytes);
+}
+
 }  // namespace
 
 Settings readSettings(const std::string& path, std::ostream& err) {
     Settings settings;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return settings;
     std::string text;
     try {
-        text = readFile(path, maxBytes);
+        const std::optional<std::string> read = settingsText(path);
+        if (!read) return settings;
+        text = *read;
     } catch (const std::exception& e) {
         err << "Pindle: " << escaped(e.what())
             << "; Pindle uses its usual settings (set them again in Pindle Studio)" << std::endl;
         return settings;
     }
+    // An editor may begin the file with a byte-order mark.
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
     std::istringstream lines(text);
     int number = 0;
     for (std::string line; std::getline(lines, line);) {
@@ -46,8 +84,9 @@ Settings readSettings(const std::string& path, std::ostream& err) {
         const std::size_t eq = l.find('=');
         const std::string_view name = trimmed(l.substr(0, eq));
         const std::string_view value = eq == l.npos ? "" : trimmed(l.substr(eq + 1));
-        if (name == escapeHeldName && (value == "yes" || value == "no")) {
-            settings.escapeHeld = value == "yes";
+        const std::optional<bool> yes = yesOrNo(value);
+        if (name == escapeHeldName && yes) {
+            settings.escapeHeld = *yes;
             continue;
         }
         err << "Pindle: " << escaped(path) << " line " << number << ": not understood ("

@@ -69,5 +69,39 @@ INSTANTIATE_TEST_SUITE_P(Letters, CameraPhotosTest, testing::Values(125, 1), [](
                              : std::string("AsFastAsTheServerTakesThem");
 });
 
+// The parent's choice that only a held Escape ends Pindle, after the same row of letters: the hold
+// goes down while the window is still busy with them, so it reaches the press and the release
+// late. A hold of 2.5 s ends Pindle; a tap of 1.5 s does not, and the key after it is answered.
+TEST(CameraPhotosEscapeHeld, AHoldReachedLateCountsFromWhenTheKeyWentDown) {
+    for (const auto held : {2500ms, 1500ms}) {
+        SCOPED_TRACE(std::to_string(held.count()) + " ms held");
+        KeyboardReset resetKeyboard;
+        WorkDir work;
+        fs::copy_file(sharedData().sounds, work / "sounds.dat");
+        fs::copy_file(cameraPictures(), work / "imgs.dat");
+        writeText(work / "settings", "escape-ends-only-when-held = yes\n");
+        PindleApp app(work.path());
+        ASSERT_NE(app.waitForWindow(20s), 0u);
+        pressKey("shift");  // reached at once, before the row
+        ASSERT_TRUE(app.waitForFile("shift.ogg"));
+
+        std::vector<std::string> keys;
+        const std::vector<std::string> abc = letters();
+        for (std::size_t i = 0; i < 40; ++i) keys.push_back(abc[(i * 7) % abc.size()]);
+        pressKeys(keys, 1);
+        holdKey("Escape", held);
+        if (held >= 2s) {
+            const std::optional<int> status = app.waitForExit(20s);
+            ASSERT_TRUE(status) << "a hold of " << held.count() << " ms did not end it";
+            EXPECT_EQ(*status, 0) << describeStatus(*status);
+            continue;
+        }
+        pressKey("1");
+        EXPECT_TRUE(app.waitForFile("1.ogg", fs::file_time_type::min(), 20s))
+            << "the key after the tap was not answered; " << app.process().err();
+        EXPECT_TRUE(app.process().running()) << "a tap of " << held.count() << " ms ended it";
+    }
+}
+
 }  // namespace
 }  // namespace pindle_test

@@ -2,12 +2,15 @@
 // once whether Pindle may take its shortcuts, remembers the answer for the installed desktop file,
 // and every later start fills the monitor with no title bar, keeps Alt+F4, Alt+Tab and Super (even
 // after Super+Escape gave them back to GNOME) and the hot corner from the desktop, and ends on
-// Escape; the pointer is asked to stay in the window. Its keys answer by the key, whatever input
-// source GNOME is given while it runs (French, Russian). GNOME drawing with the CPU is slow: one
-// desktop for the whole test, several starts in it.
+// Escape; the pointer is asked to stay in the window. With the parent's choice, a held Escape is
+// timed by the shell's stamps however late Pindle reaches it; its keys answer by the key, whatever
+// input source GNOME is given while it runs (French, Russian); and the shell killed under Pindle
+// ends it with Pindle's line. GNOME drawing with the CPU is slow: one desktop for the whole test,
+// several starts in it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <iostream>
 #include <regex>
 #include <thread>
@@ -82,6 +85,27 @@ class HeadlessGnome {
         for (const std::string& line : lines(ctl({"windows"})))
             n += line.ends_with(std::string("\t") + kTitle);
         return n;
+    }
+    // Ends GNOME Shell as a crash would; the rest of the session stays until the destructor.
+    void crashShell() const {
+        const std::string runtime = "XDG_RUNTIME_DIR=" + (dir_ / "run").string();
+        for (const auto& e : fs::directory_iterator("/proc")) {
+            const std::string name = e.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::string cmdline, environment;
+            try {
+                cmdline = readText(e.path() / "cmdline");
+                environment = readText(e.path() / "environ");
+            } catch (const std::exception&) {
+                continue;  // gone, or not ours to read
+            }
+            if (!cmdline.starts_with(std::string("gnome-shell\0", 12))) continue;
+            const std::string nul(1, '\0');
+            if ((nul + environment).find(nul + runtime + nul) == std::string::npos) continue;
+            ::kill(std::stoi(name), SIGKILL);
+            return;
+        }
+        throw std::runtime_error("no GNOME Shell runs in " + dir_.str());
     }
 
   private:
@@ -218,6 +242,42 @@ TEST(GnomeWayland, AskedOnceThenEveryStartFillsTheScreenAndKeepsTheDesktopsKeys)
     }
 
     {
+        // Timed by the shell's own stamps: Pindle stopped while Escape goes down, as a window
+        // busy with a row of photos is, reaches the press late. A tap is a key still; a hold of
+        // 4.2 s of which the window hears only the last second ends it.
+        SCOPED_TRACE("only a held Escape ends Pindle");
+        writeText(work / "settings", "escape-ends-only-when-held = yes\n");
+        PindleApp pindle(work.path(), {}, gnome.inside());
+        ASSERT_TRUE(waitUntil([&] { return gnome.pindle() == filled; }, 60s, 500ms))
+            << gnome.pindle();
+        gnome.ctl({"key", "Shift_L"});  // a key that may be lost
+        auto answered = [&](const std::string& key) {
+            const auto before = fs::file_time_type::clock::now();
+            gnome.ctl({"key", key});
+            return pindle.waitForFile(key + ".ogg", before, 30s);
+        };
+        ASSERT_TRUE(answered("b"));  // reached at once
+        pindle.process().signal(SIGSTOP);
+        gnome.ctl({"down", "Escape"});
+        std::this_thread::sleep_for(1200ms);
+        gnome.ctl({"up", "Escape"});
+        std::this_thread::sleep_for(2s);
+        pindle.process().signal(SIGCONT);
+        EXPECT_TRUE(answered("c")) << "the key after a tap reached late was not answered";
+        ASSERT_TRUE(pindle.process().running()) << "a tap reached late ended it";
+
+        pindle.process().signal(SIGSTOP);
+        gnome.ctl({"down", "Escape"});
+        std::this_thread::sleep_for(3200ms);
+        pindle.process().signal(SIGCONT);
+        std::this_thread::sleep_for(1s);
+        gnome.ctl({"up", "Escape"});
+        EXPECT_EQ(pindle.waitForExit(30s), 0) << "a hold of 4.2 s reached 3.2 s late";
+        fs::remove(work / "settings");
+        if (HasFailure()) return;
+    }
+
+    {
         SCOPED_TRACE("the input source changed while Pindle runs: French, then Russian");
         PindleApp pindle(work.path(), {}, gnome.inside());
         ASSERT_TRUE(waitUntil([&] { return gnome.pindle() == filled; }, 60s, 500ms))
@@ -253,7 +313,18 @@ TEST(GnomeWayland, AskedOnceThenEveryStartFillsTheScreenAndKeepsTheDesktopsKeys)
         }
         gnome.ctl({"key", "Escape"});
         EXPECT_EQ(pindle.waitForExit(30s), 0);
+        if (HasFailure()) return;
     }
+
+    // Last, as the desktop goes with it: the shell gone under Pindle is the display gone.
+    SCOPED_TRACE("GNOME Shell gone");
+    PindleApp pindle(work.path(), {}, gnome.inside());
+    ASSERT_TRUE(waitUntil([&] { return gnome.pindle() == filled; }, 60s, 500ms)) << gnome.pindle();
+    gnome.crashShell();
+    EXPECT_EQ(pindle.waitForExit(30s), 1);
+    const std::vector<std::string> said = lines(pindle.process().err());
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back(), "Pindle: the display is gone; start Pindle again from the desktop");
 }
 
 // What the shell's notification service was asked and answered (tests/desktops/lib/

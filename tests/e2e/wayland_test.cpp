@@ -5,107 +5,39 @@
 #include <unistd.h>
 
 #include "e2e/pindle_app.h"
+#include "support/headless_sway.h"
 
 namespace pindle_test {
 namespace {
 
-bool onPath(const std::string& program) {
-    return run(ProcessOptions{{"sh", "-c", "command -v " + program}}).status == 0;
-}
-
-// sway without a screen, in a runtime folder of its own. sway refuses to run as root; as root the
-// test runs it as nobody, and the programs that talk to it (root passes any permission) as root.
-class HeadlessSway {
-  public:
-    HeadlessSway() : runtime_("pindle-sway") {
-        const bool root = geteuid() == 0;
-        if (root && chown(runtime_.path().c_str(), 65534, 65534) != 0)
-            throw std::runtime_error("cannot give " + runtime_.str() + " to nobody");
-        writeText(runtime_ / "config",
-                  "output HEADLESS-1 resolution 1920x1080\n"
-                  "bindsym Mod4+Shift+q kill\n"
-                  "bindsym Mod1+F4 kill\n");
-        std::vector<std::string> argv{"sway", "-c", (runtime_ / "config").string()};
-        if (root)
-            argv.insert(argv.begin(),
-                        {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
-        process_ = std::make_unique<Process>(ProcessOptions{argv,
-                                                            runtime_.str(),
-                                                            {{"XDG_RUNTIME_DIR", runtime_.str()},
-                                                             {"WLR_BACKENDS", "headless"},
-                                                             {"WLR_LIBINPUT_NO_DEVICES", "1"},
-                                                             {"WLR_RENDERER", "pixman"},
-                                                             {"DISPLAY", std::nullopt},
-                                                             {"WAYLAND_DISPLAY", std::nullopt}}});
-        waitUntil(
-            [&] {
-                if (!process_->running()) return true;
-                for (const auto& e : fs::directory_iterator(runtime_.path()))
-                    if (e.path().filename().string().starts_with("sway-ipc."))
-                        ipc_ = e.path().string();
-                return !ipc_.empty() && fs::exists(runtime_ / "wayland-1");
-            },
-            15s);
+// Pindle started under a sway of its own, its window focused there.
+class Wayland : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (const std::string tool = HeadlessSway::missingTool(); !tool.empty())
+            GTEST_SKIP() << tool << " is not installed (scripts/install-deps test)";
+        sway_ = std::make_unique<HeadlessSway>();
+        if (std::string why = sway_->failure(); !why.empty())
+            GTEST_SKIP() << "headless sway cannot run here: " << why;
+        work_.withSharedData();
+        if (!settings_.empty()) writeText(work_ / "settings", settings_);
+        app_ = std::make_unique<PindleApp>(work_.path(), sway_->clientEnv());
+        ASSERT_TRUE(waitUntil(
+            [&] { return sway_->focusOf(kTitle) == "[true]" || !app_->process().running(); }, 15s))
+            << "Pindle's window is not focused in sway: " << sway_->focusOf(kTitle)
+            << "; stderr: " << app_->process().err();
+        ASSERT_TRUE(app_->process().running()) << app_->process().err();
     }
 
-    // Empty when it runs; otherwise why not.
-    std::string failure() {
-        if (!process_->running())
-            return "sway ended (" + describeStatus(*process_->status()) + "): " + process_->err();
-        if (ipc_.empty()) return "sway made no IPC socket in " + runtime_.str();
-        return "";
-    }
-
-    // What a program needs to reach this compositor, and only it.
-    Env clientEnv() const {
-        return {{"XDG_RUNTIME_DIR", runtime_.str()},
-                {"WAYLAND_DISPLAY", "wayland-1"},
-                {"SWAYSOCK", ipc_},
-                {"DISPLAY", std::nullopt},
-                {"GDK_BACKEND", "wayland"}};
-    }
-
-    // Whether the window titled `title` is there and focused, as sway's tree says: "[true]",
-    // "[false]", or "[]" when there is none.
-    std::string focusOf(const std::string& title) const {
-        const std::string filter =
-            "[.. | objects | select(.name? == \"" + title + "\")] | map(.focused) | tostring";
-        RunResult r = run(ProcessOptions{
-            {"sh", "-c", "swaymsg -t get_tree | jq -r '" + filter + "'"}, {}, clientEnv()});
-        return r.status == 0 ? lines(r.out).at(0) : "swaymsg failed: " + r.err;
-    }
-
-    // Types through a new virtual keyboard. Its first key can be lost, so a key Pindle ignores
-    // goes first.
-    void type(std::vector<std::string> wtypeArgs) const {
-        std::vector<std::string> argv{"wtype", "-k", "KP_Add", "-s", "700"};
-        argv.insert(argv.end(), wtypeArgs.begin(), wtypeArgs.end());
-        RunResult r = run(ProcessOptions{argv, {}, clientEnv()});
-        if (r.status != 0) throw std::runtime_error("wtype failed: " + r.err);
-    }
-
-  private:
-    TempDir runtime_;
-    std::unique_ptr<Process> process_;
-    std::string ipc_;
+    std::string settings_;  // the data folder's settings file, when not empty
+    std::unique_ptr<HeadlessSway> sway_;
+    WorkDir work_;
+    std::unique_ptr<PindleApp> app_;
 };
 
-TEST(Wayland, SwaysCloseBindingsReachPindleAndEscapeEndsIt) {
-    for (const char* tool : {"sway", "swaymsg", "wtype", "jq", "setpriv"})
-        if (!onPath(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps test)";
-    HeadlessSway sway;
-    if (std::string why = sway.failure(); !why.empty())
-        GTEST_SKIP() << "headless sway cannot run here: " << why;
-
-    WorkDir work;
-    work.withSharedData();
-    PindleApp app(work.path(), sway.clientEnv());
-    ASSERT_TRUE(waitUntil(
-        [&] { return sway.focusOf(kTitle) == "[true]" || !app.process().running(); }, 15s))
-        << "Pindle's window is not focused in sway: " << sway.focusOf(kTitle)
-        << "; stderr: " << app.process().err();
-    ASSERT_TRUE(app.process().running()) << app.process().err();
-
+TEST_F(Wayland, SwaysCloseBindingsReachPindleAndEscapeEndsIt) {
+    HeadlessSway& sway = *sway_;
+    PindleApp& app = *app_;
     // sway's kill binding, then Alt+F4 (also bound to kill), then a letter. wtype's -M only sets
     // the modifiers' state, without a key event of their own, so Pindle answers Q and F4 alone.
     sway.type({"-M",  "logo", "-M",  "shift", "-k", "q",  "-m",  "shift", "-m",  "logo", "-s",
@@ -122,6 +54,45 @@ TEST(Wayland, SwaysCloseBindingsReachPindleAndEscapeEndsIt) {
     ASSERT_TRUE(status) << "still running after Escape";
     EXPECT_EQ(*status, 0) << describeStatus(*status) << "; stderr: " << app.process().err();
     EXPECT_EQ(sway.focusOf(kTitle), "[]");
+}
+
+// The compositor gone under Pindle (it crashed, or the session ended without a word) is the
+// display gone, as on X11: Pindle's own line, the last, and status 1, which the launcher knows.
+TEST_F(Wayland, ALostCompositorEndsItWithPindlesLineAndStatusOne) {
+    HeadlessSway& sway = *sway_;
+    PindleApp& app = *app_;
+    // While keys come, so that Pindle may be in the middle of one, its requests still unsent.
+    std::vector<std::string> mash{"wtype", "-k", "KP_Add", "-s", "300"};
+    for (const char* key : {"a", "b", "d", "1", "2", "a", "b", "d", "3", "4"})
+        mash.insert(mash.end(), {"-k", key, "-s", "20"});
+    Process keys(ProcessOptions{mash, {}, sway.clientEnv()});
+    ASSERT_TRUE(app.waitForFile("a.ogg")) << app.process().err();
+    sway.crash();
+    const std::optional<int> status = app.waitForExit(5s);
+    ASSERT_TRUE(status) << "still running " << hangBound(5s).count() << " ms after the compositor";
+    EXPECT_EQ(*status, 1) << describeStatus(*status);
+    const std::vector<std::string> said = lines(app.process().err());
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back(), "Pindle: the display is gone; start Pindle again from the desktop")
+        << app.process().err();
+}
+
+// The parent's choice that only a held Escape ends Pindle, natively on Wayland, where GDK repeats
+// a held key itself with the press's time stamp. wtype's keyboard stamps no time (0), so the hold
+// counts from when the window reaches each key: a second's hold is a key; 2.5 s end Pindle.
+class WaylandHeldEscape : public Wayland {
+  protected:
+    WaylandHeldEscape() { settings_ = "escape-ends-only-when-held = yes\n"; }
+};
+
+TEST_F(WaylandHeldEscape, EndsPindleOnlyWhenHeldTwoSeconds) {
+    sway_->type({"-P", "Escape", "-s", "1000", "-p", "Escape", "-s", "300", "-k", "a"});
+    EXPECT_TRUE(app_->waitForFile("a.ogg")) << app_->process().err();
+    ASSERT_TRUE(app_->process().running()) << "a hold of one second ended it";
+    sway_->type({"-P", "Escape", "-s", "2500", "-p", "Escape"});
+    const std::optional<int> status = app_->waitForExit(10s);
+    ASSERT_TRUE(status) << "a hold of 2.5 s did not end it";
+    EXPECT_EQ(*status, 0) << describeStatus(*status) << "; stderr: " << app_->process().err();
 }
 
 }  // namespace

@@ -147,6 +147,13 @@ bool WindowTest::press(int keyCode) {
     return ev.GetSkipped();
 }
 
+testing::AssertionResult WindowTest::panelFocused() {
+    if (pumpUntil(
+            [this] { return win_ && win_->IsActive() && wxWindow::FindFocus() == win_->panel; }))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the panel never got the keyboard focus";
+}
+
 void WindowTest::closeWindow() {
     if (win_) win_->Destroy();
     pumpUntil([this] { return !win_; });

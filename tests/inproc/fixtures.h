@@ -83,6 +83,9 @@ class WindowTest : public AudioTest {
     bool press(int keyCode);
     // The frame is destroyed and deleted (the handler may have done it already).
     void closeWindow();
+    // Waits for the panel to have the keyboard, before real keys are typed: the window manager
+    // activates the frame a little after it is shown, and keys typed before that go elsewhere.
+    testing::AssertionResult panelFocused();
 
     vantor::Mywin* win() const { return win_.get(); }
     wxWeakRef<vantor::Mywin> win_;

@@ -33,11 +33,7 @@ class RealKeys : public inproc::WindowTest {
     void SetUp() override {
         WindowTest::SetUp();
         if (HasFatalFailure()) return;
-        // The window manager activates the frame a little after it is shown; keys typed before
-        // that go to whatever had the focus.
-        ASSERT_TRUE(inproc::pumpUntil([this] {
-            return win()->IsActive() && wxWindow::FindFocus() == win()->panel;
-        })) << "the panel never got the keyboard focus";
+        ASSERT_TRUE(panelFocused());
     }
 
     bool playing(const std::string& file, int volume) {

@@ -16,6 +16,7 @@
 #include "data/zip.h"
 #include "package/installed.h"
 #include "pindle_settings.h"
+#include "support/headless_sway.h"
 #include "support/keys.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -354,6 +355,37 @@ TEST_F(Launcher, ShowsWhyPindleCouldNotStartInADialog) {
     EXPECT_EQ(*status, 1);
 }
 
+// The compositor lost under Pindle is no failed start: Pindle's line is its last, and the launcher
+// opens no dialog for it (it would have no screen to open it on) and ends with Pindle's status.
+TEST_F(Launcher, ALostCompositorIsNoFailedStart) {
+    if (const std::string tool = pindle_test::HeadlessSway::missingTool(); !tool.empty())
+        GTEST_SKIP() << tool << " is not installed (scripts/install-deps test)";
+    pindle_test::HeadlessSway sway;
+    if (std::string why = sway.failure(); !why.empty())
+        GTEST_SKIP() << "headless sway cannot run here: " << why;
+    pindle_test::Env env = notifications();
+    // The dialog, as the launcher finds it on PATH: it says it was asked, and cannot show.
+    const fs::path zenity = scratch / "bin/zenity";
+    pindle_test::writeText(
+        zenity, "#!/bin/sh\nprintf 'zenity %s\\n' \"$*\" >>'" + notified.string() + "'\nexit 1\n");
+    fs::permissions(zenity, fs::perms::owner_all);
+    for (const auto& [name, value] : sway.clientEnv()) env[name] = value;
+    auto p = launch("dummy", env);
+    ASSERT_TRUE(pindle_test::waitUntil(
+        [&] { return sway.focusOf("Pindle. By Quorvane.") == "[true]" || !p->running(); },
+        std::chrono::seconds(60)))
+        << p->err();
+    ASSERT_TRUE(p->running()) << p->err();
+    sway.crash();
+    const std::optional<int> status = p->wait(std::chrono::seconds(30));
+    ASSERT_TRUE(status) << "the launcher did not end with the compositor";
+    EXPECT_EQ(*status, 1);
+    const std::vector<std::string> said = pindle_test::lines(p->err());
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back(), "Pindle: the display is gone; start Pindle again from the desktop");
+    EXPECT_EQ(notifiedText().find("zenity"), std::string::npos) << notifiedText();
+}
+
 // An environment a menu or a terminal may well give: a data folder or home that reads like an
 // option, a relative home. Pindle starts normally on a data folder that is a full path, and the
 // launcher leaves nothing in the temporary folder.
@@ -625,8 +657,9 @@ TEST_F(Launcher, NoticesArriveWithoutNotifySend) {
     // Only the commands the launcher runs: no notify-send, no zenity.
     const fs::path commands = scratch / "commands";
     fs::create_directory(commands);
-    for (const char* command : {"cat", "dirname", "gdbus", "grep", "head", "mkdir", "mktemp",
-                                "readlink", "rm", "sed", "tail", "timeout"})
+    for (const char* command :
+         {"cat", "dirname", "flock", "gdbus", "grep", "head", "mkdir", "mktemp", "mv", "readlink",
+          "rm", "sed", "sleep", "tail", "timeout", "tr", "wc"})
         fs::create_symlink(fs::path("/usr/bin") / command, commands / command);
     const fs::path odd = scratch / "it's \\b <&> data";
     const pindle_test::Env env{{"PATH", commands.string()},
@@ -649,8 +682,8 @@ TEST_F(Launcher, NoticesArriveWithoutNotifySend) {
                                       std::chrono::seconds(20), std::chrono::milliseconds(50));
     };
     const std::string leftOut =
-        "  x'y \\b <&>.wav: Pindle never asks for a sound named x'y \\b <&>; the README lists the "
-        "names";
+        "  x'y \\b <&>.wav: Pindle never asks for a sound named x'y \\b <&>; Pindle Studio and the "
+        "parents' guide list the names";
 
     // From the menu, with a file that answers nothing.
     {
@@ -695,16 +728,16 @@ TEST_F(Launcher, NoticesArriveWithoutNotifySend) {
                          {"Escape ends Pindle", 1},
                          {"Pindle did not start", 1},
                          {"Pindle left out some of your own files", 2},
-                         {"Pindle starts with the sounds and pictures it had", 1}}));
+                         {"Pindle started with the sounds and pictures it had", 1}}));
     const Notification& left = bySummary["Pindle left out some of your own files"];
-    EXPECT_EQ(left.body, markup(leftOut));
+    EXPECT_EQ(left.body, markup(leftOut.substr(2)));  // the line, without the report's indent
     EXPECT_EQ(left.expire, "-1");
     EXPECT_EQ(left.hints, "");
     const Notification& menu = bySummary["Escape ends Pindle"];
     EXPECT_EQ(menu.body, "Press Escape to end Pindle.");
-    EXPECT_EQ(menu.expire, "4000");
-    EXPECT_EQ(menu.hints, "transient=1 urgency=0");
-    EXPECT_EQ(bySummary["Pindle starts with the sounds and pictures it had"].body,
+    EXPECT_EQ(menu.expire, "-1");
+    EXPECT_EQ(menu.hints, "transient=1 urgency=2");
+    EXPECT_EQ(bySummary["Pindle started with the sounds and pictures it had"].body,
               markup("cannot use " + (odd / "cache").string() +
                      ": it is a symbolic link, and Pindle never follows one to its own files; "
                      "remove the link and start again. Changes to your own recordings and "

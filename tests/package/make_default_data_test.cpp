@@ -1,6 +1,8 @@
-// tools/make-default-data on a recipe of one voice and one picture of our own (no npm, a second or
-// two): what it leaves in the set's folder.
+// tools/make-default-data on a recipe of its own (a second or two), and
+// tools/refresh-default-pictures on an icon set packed from a local folder: what each leaves in
+// the folders, with the network shut off where this runs as root.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -12,6 +14,24 @@ namespace {
 
 using namespace pindle_test;
 
+// The command in a network namespace of its own where we may make one, so that a tool that
+// reached for the network would fail here.
+std::vector<std::string> offline(std::vector<std::string> argv) {
+    if (::geteuid() == 0) argv.insert(argv.begin(), {"unshare", "-n"});
+    return argv;
+}
+
+RunResult makeFolders(const fs::path& inputs, const fs::path& set, const fs::path& scratch) {
+    // Its work must not pass through $TMPDIR: a file made there reaches the set by a copy across
+    // file systems, where a reader can see half of it, instead of a rename. Estonian writes a
+    // decimal comma, which sox does not read.
+    return run({offline({PINDLE_SOURCE_DIR "/tools/make-default-data", "--folders-only", "--inputs",
+                         inputs.string(), set.string()}),
+                {},
+                {{"TMPDIR", (scratch / "no-such-folder").string()}, {"LC_ALL", "et_EE.UTF-8"}}},
+               std::chrono::seconds(120));
+}
+
 TEST(MakeDefaultData, WorksInsideTheSetsFolderAndLeavesNothingBehind) {
     TempDir scratch;
     const fs::path inputs = scratch / "inputs";
@@ -19,19 +39,126 @@ TEST(MakeDefaultData, WorksInsideTheSetsFolderAndLeavesNothingBehind) {
     writeText(inputs / "sounds.txt", "a a\n");
     writeText(inputs / "pictures.txt",
               "apple " PINDLE_SOURCE_DIR "/tools/default-data/xylophone.svg\n");
-    writeText(inputs / "icon-sets.txt", "");
     const fs::path set = scratch / "set";
-    // Its work must not pass through $TMPDIR: a file made there reaches the set by a copy across
-    // file systems, where a reader can see half of it, instead of a rename.
-    const RunResult r = run({{PINDLE_SOURCE_DIR "/tools/make-default-data", "--folders-only",
-                              "--inputs", inputs.string(), set.string()},
-                             {},
-                             {{"TMPDIR", (scratch / "no-such-folder").string()}}},
-                            std::chrono::seconds(120));
+    const RunResult r = makeFolders(inputs, set, scratch.path());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(listing(set),
-              "cache/\npictures/\npictures/apple.jpg\nrecipes/\nrecipes/done\nrecipes/pictures/\n"
+              "pictures/\npictures/apple.jpg\nrecipes/\nrecipes/done\nrecipes/pictures/\n"
               "recipes/pictures/apple\nrecipes/sounds/\nrecipes/sounds/a\nsounds/\nsounds/a.ogg\n");
+
+    // The same recipe makes the same bytes in another folder: the package builds the same twice.
+    const fs::path again = scratch / "again";
+    ASSERT_EQ(makeFolders(inputs, again, scratch.path()).status, 0);
+    EXPECT_EQ(readText(again / "sounds/a.ogg"), readText(set / "sounds/a.ogg"));
+    EXPECT_EQ(readText(again / "pictures/apple.jpg"), readText(set / "pictures/apple.jpg"));
+}
+
+// A copy of the recipe (a parent's, another language's) with no icons of its own takes the tree's.
+TEST(MakeDefaultData, TakesTheTreesIconsAndNamesTheToolForOneNotThere) {
+    TempDir scratch;
+    const fs::path inputs = scratch / "inputs";
+    fs::create_directory(inputs);
+    writeText(inputs / "sounds.txt", "");
+    writeText(inputs / "pictures.txt", "apple noto:red-apple\n");
+    RunResult r = makeFolders(inputs, scratch / "set", scratch.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(scratch / "set/pictures/apple.jpg"));
+
+    writeText(inputs / "pictures.txt", "apple noto:red-apple\nbee noto:no-such-icon\n");
+    r = makeFolders(inputs, scratch / "set", scratch.path());
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("no " + (inputs / "icons/noto/no-such-icon.svg").string() +
+                         " (picture bee, noto:no-such-icon): run tools/refresh-default-pictures"),
+              std::string::npos)
+        << r.err;
+}
+
+// An Iconify set as npm packs it, from a folder: npm needs no registry for that.
+void writeIconSet(const fs::path& folder) {
+    fs::create_directories(folder);
+    writeText(folder / "package.json", R"({"name": "test-icons", "version": "1.0.0"})");
+    writeText(
+        folder / "icons.json",
+        R"({"prefix": "t", "width": 16, "height": 16, "icons": {)"
+        R"("square": {"body": "<path d=\"M0 0h16v16H0z\" fill=\"#d00\"/>"},)"
+        R"("wide": {"body": "<circle cx=\"16\" cy=\"8\" r=\"8\" fill=\"#0a0\"/>", "width": 32}},)"
+        R"("aliases": {"box": {"parent": "square"}, "flipped": {"parent": "wide", "hFlip": true}}})");
+    writeText(
+        folder / "info.json",
+        R"({"name": "Test Icons", "author": {"name": "Someone -- else", "url": "https://a.invalid/"},)"
+        R"("license": {"spdx": "MIT", "url": "https://b.invalid/"}})");
+}
+
+TEST(RefreshDefaultPictures, KeepsEachNamedIconAsAnSvgThatNamesItsOriginAndLicence) {
+    TempDir scratch;
+    const fs::path inputs = scratch / "inputs";
+    writeIconSet(scratch / "package");
+    fs::create_directories(inputs / "de");
+    writeText(inputs / "icon-sets.txt", "t " + (scratch / "package").string() + "\n");
+    writeText(inputs / "sounds.txt", "");
+    writeText(inputs / "pictures.txt", "# a comment\napple t:square\nbox t:box\n");
+    // Another language's list, in a folder of its own, shares the icons.
+    writeText(inputs / "de/pictures.txt", "apfel t:square\nbreit t:wide\n");
+    fs::create_directories(inputs / "icons/t");
+    writeText(inputs / "icons/t/gone.svg", "<svg/>");
+    const auto refresh = [&](std::vector<std::string> more = {}) {
+        std::vector<std::string> argv{PINDLE_SOURCE_DIR "/tools/refresh-default-pictures",
+                                      "--inputs", inputs.string()};
+        argv.insert(argv.end(), more.begin(), more.end());
+        // npm keeps its cache in HOME: not the user's.
+        return run({offline(argv), {}, {{"HOME", scratch.str()}}}, std::chrono::seconds(120));
+    };
+
+    RunResult r = refresh();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("no list names " + (inputs / "icons/t/gone.svg").string()),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(listing(inputs / "icons"), "t/\nt/box.svg\nt/gone.svg\nt/square.svg\nt/wide.svg\n");
+    EXPECT_EQ(
+        readText(inputs / "icons/t/square.svg"),
+        "<!-- square: Test Icons by Someone - - else (https://a.invalid/), from the npm "
+        "package " +
+            (scratch / "package").string() +
+            "; licence MIT (https://b.invalid/). Written by "
+            "tools/refresh-default-pictures. -->\n"
+            R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink")"
+            R"( viewBox="0 0 16 16" width="16" height="16">)"
+            R"(<path d="M0 0h16v16H0z" fill="#d00"/></svg>)"
+            "\n");
+    EXPECT_NE(readText(inputs / "icons/t/wide.svg").find(R"(viewBox="0 0 32 16" width="32")"),
+              std::string::npos);
+    EXPECT_EQ(readText(inputs / "icons/t/box.svg")
+                  .substr(readText(inputs / "icons/t/box.svg").find('\n')),
+              readText(inputs / "icons/t/square.svg")
+                  .substr(readText(inputs / "icons/t/square.svg").find('\n')));
+
+    // What it wrote is what make-default-data renders, with no network.
+    const RunResult made = makeFolders(inputs, scratch / "set", scratch.path());
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_TRUE(fs::is_regular_file(scratch / "set/pictures/box.jpg"));
+
+    // A second run writes nothing; --prune takes away what no list names.
+    r = refresh({"--prune"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("3 icons in " + (inputs / "icons").string() + ", 0 written"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(listing(inputs / "icons"), "t/\nt/box.svg\nt/square.svg\nt/wide.svg\n");
+
+    // An alias that changes the icon is not the icon: the set has no such picture to take.
+    writeText(inputs / "pictures.txt", "apple t:flipped\n");
+    r = refresh();
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("cannot take the icon flipped out of " + (scratch / "package").string()),
+              std::string::npos)
+        << r.err;
+    writeText(inputs / "pictures.txt", "apple other:square\n");
+    r = refresh();
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("no icon set other in " + (inputs / "icon-sets.txt").string()),
+              std::string::npos)
+        << r.err;
 }
 
 }  // namespace

@@ -23,17 +23,22 @@ namespace fs = std::filesystem;
 using pindle_test::names;
 using pindle_test::readText;
 
-// The package data.package_build made (beside it: pindle-dbgsym, the debug symbols).
-fs::path thePackage() {
-    std::vector<fs::path> debs;
+// The one pindle_*EXTENSION that package.build made.
+fs::path madeFile(const std::string& extension) {
+    std::vector<fs::path> made;
     for (const auto& e : fs::directory_iterator(PINDLE_PACKAGE_DIR))
-        if (e.path().extension() == ".deb" && e.path().filename().string().starts_with("pindle_"))
-            debs.push_back(e.path());
-    if (debs.size() != 1)
-        throw std::runtime_error("expected one pindle_*.deb in " PINDLE_PACKAGE_DIR ", found " +
-                                 std::to_string(debs.size()));
-    return debs.front();
+        if (e.path().extension() == extension &&
+            e.path().filename().string().starts_with("pindle_"))
+            made.push_back(e.path());
+    if (made.size() != 1)
+        throw std::runtime_error("expected one pindle_*" + extension +
+                                 " in " PINDLE_PACKAGE_DIR ", found " +
+                                 std::to_string(made.size()));
+    return made.front();
 }
+
+// The package package.build made (beside it: pindle-dbgsym, the debug symbols).
+fs::path thePackage() { return madeFile(".deb"); }
 
 std::string multiarch() {
     std::string triplet = pindle_test::runChecked({"dpkg-architecture", "-qDEB_HOST_MULTIARCH"});
@@ -63,10 +68,11 @@ std::pair<unsigned, unsigned> pngSize(const fs::path& file) {
     return {be32(16), be32(20)};
 }
 
+// The package, and the source package as it would be uploaded.
 TEST(Package, LintianFindsNoErrorAndNoWarning) {
-    const pindle_test::RunResult lintian =
-        pindle_test::run({{"lintian", "--tag-display-limit", "0", thePackage().string()}},
-                         std::chrono::seconds(600));
+    const pindle_test::RunResult lintian = pindle_test::run(
+        {{"lintian", "--tag-display-limit", "0", thePackage().string(), madeFile(".dsc").string()}},
+        std::chrono::seconds(600));
     EXPECT_EQ(linesAt(lintian.out + lintian.err, {"E: ", "W: "}), "") << lintian.out << lintian.err;
     EXPECT_EQ(lintian.status, 0) << lintian.out << lintian.err;
 }

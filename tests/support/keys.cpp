@@ -101,4 +101,16 @@ ScopedAutoRepeat::~ScopedAutoRepeat() {
     XSync(x.get(), False);
 }
 
+NoAutoRepeat::NoAutoRepeat() {
+    XConnection x;
+    XAutoRepeatOff(x.get());
+    XSync(x.get(), False);
+}
+
+NoAutoRepeat::~NoAutoRepeat() {
+    XConnection x;
+    XAutoRepeatOn(x.get());
+    XSync(x.get(), False);
+}
+
 }  // namespace pindle_test

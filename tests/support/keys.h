@@ -59,4 +59,14 @@ class ScopedAutoRepeat {
     unsigned oldDelay_ = 0, oldInterval_ = 0;
 };
 
+// The server's auto-repeat off for as long as it lives, and on again after: a held key then sends
+// nothing more than its press.
+class NoAutoRepeat {
+  public:
+    NoAutoRepeat();
+    ~NoAutoRepeat();
+    NoAutoRepeat(const NoAutoRepeat&) = delete;
+    NoAutoRepeat& operator=(const NoAutoRepeat&) = delete;
+};
+
 }  // namespace pindle_test

@@ -79,7 +79,7 @@ void Mywin::onKeyPress(wxKeyEvent& event) {
         if (keycode == WXK_ESCAPE) {
             // The parent's choice: a tap (or a chord) is a key with nothing to say.
             if (escapeOnlyHeld) {
-                escapeDown();
+                escapeDown(event);
                 return;
             }
             closeme(event);

@@ -20,7 +20,16 @@ void Mywin::closeme(wxEvent&) {
     Destroy();
 }
 
+namespace {
+
+EscapeHold::Stamp stampOf(const wxKeyEvent& event) {
+    return static_cast<EscapeHold::Stamp>(event.GetTimestamp());
+}
+
+}  // namespace
+
 void Mywin::onKeyDown(wxKeyEvent& event) {
+    escapeHold.reached(stampOf(event), EscapeHold::Clock::now());
     // The window stays until the toolkit is idle, after every key still queued: they go unanswered.
     if (closing_) return;
     // A key's work (a picture, a sound) may take longer than a child takes to press the next one.
@@ -56,23 +65,42 @@ Mywin::Mywin(wxWindow* parent, const wxString& title)
     panel->Bind(wxEVT_SIZE, &Mywin::onPanelSize, this);
     panel->Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) {
         event.Skip();
-        if (event.GetKeyCode() != WXK_ESCAPE) return;
-        escapeHold.up();
+        const auto now = EscapeHold::Clock::now();
+        if (event.GetKeyCode() != WXK_ESCAPE) {
+            escapeHold.reached(stampOf(event), now);
+            return;
+        }
         escapeTimer.Stop();
+        escapeDue_ = false;
+        // Reached late, after a row of keys: held long enough all the same.
+        if (escapeHold.up(stampOf(event), now) && !closing_) Close();
     });
     // A release heard by another window never comes here.
     Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
         event.Skip();
         if (event.GetActive()) return;
-        escapeHold.up();
+        escapeHold.cancel();
         escapeTimer.Stop();
+        escapeDue_ = false;
     });
+    // The hold's time is up by the server's clock; but the release may wait among the keys not
+    // yet reached, so the answer waits until the toolkit has none left: then it is idle.
     escapeTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        escapeDue_ = true;
+        wxWakeUpIdle();
+    });
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        event.Skip();
+        if (!escapeDue_ || closing_) return;
+        escapeDue_ = false;
         const auto now = EscapeHold::Clock::now();
-        if (escapeHold.ends(now))
+        if (escapeHold.ends(now)) {
             Close();
-        else if (auto left = escapeHold.left(now))
+            // The window is deleted in the next idle round: now, not at the next event.
+            event.RequestMore();
+        } else if (auto left = escapeHold.left(now)) {
             escapeTimer.StartOnce(int(left->count()) + 1);
+        }
     });
     // Wayland: fullscreen from the first frame on; the layout inside is the same.
     const bool fullscreen = fillScreenOnWayland(*this);
@@ -84,10 +112,10 @@ Mywin::Mywin(wxWindow* parent, const wxString& title)
 
 Mywin::~Mywin() = default;
 
-void Mywin::escapeDown() {
+void Mywin::escapeDown(const wxKeyEvent& event) {
     const auto now = EscapeHold::Clock::now();
-    escapeHold.down(now);
-    if (escapeTimer.IsRunning()) return;
+    escapeHold.down(stampOf(event), now);
+    if (escapeTimer.IsRunning() || escapeDue_) return;
     if (auto left = escapeHold.left(now)) escapeTimer.StartOnce(int(left->count()) + 1);
 }
 

@@ -46,9 +46,10 @@ class Mywin : public wxFrame {
     void onKeyDown(wxKeyEvent& event);
     bool closing_ = false;
     // Escape pressed while only a held one ends the run: the close waits for the hold.
-    void escapeDown();
+    void escapeDown(const wxKeyEvent& event);
     EscapeHold escapeHold;
     wxTimer escapeTimer;
+    bool escapeDue_ = false;  // the timer has fired: the hold is judged once the toolkit is idle
 };
 
 }  // namespace vantor
