@@ -54,11 +54,14 @@ class AudioOutput {
     // SDL's device-removed event, or on its PipeWire driver a new PipeWire socket) it is opened
     // again, on the road and with the sizes first asked for; until that succeeds the mixer plays on
     // SDL's dummy driver, silently, and a call at least a second after the last try tries again.
-    // Returns one line to show when the loss is first noticed, else empty. Streams made before a
-    // reopening are to be released.
+    // On PulseAudio's road (and where its server did not answer at the start) a connection tries
+    // in the background instead, and the first call after it is ready plays on it: no call waits
+    // for the server. Returns one line to show when the loss (or a server that stalls or refuses
+    // a sound) is first noticed, else empty. Streams made before a reopening are to be released.
     std::string reopenIfLost();
 
   private:
+    std::string reopenOnPulseAudio();
     std::string note_;
     int frames_;
     Road road_;
@@ -71,6 +74,8 @@ class AudioOutput {
     // On PulseAudio's road: the connection. Streams share it, so one made before a reopening
     // still ends on the connection it started on.
     std::shared_ptr<PulseConnection> pulse_;
+    std::shared_ptr<PulseConnection>
+        pending_;  // trying to reach a server, while the stand-in plays
 };
 
 struct MusicFree {
