@@ -406,6 +406,35 @@ TEST_P(PulseRoadTest, AServerStoppedAtTheStartHoldsNothingUp) {
     EXPECT_EQ(lines(app.process().err()).size(), 1u) << app.process().err();
 }
 
+// The server restarts into one that hangs: the keys meanwhile are answered at once, silently, and
+// the sound comes back once the server goes on.
+TEST_P(PulseRoadTest, ARestartIntoAHungServerCostsAKeyNothing) {
+    WorkDir work;
+    work.withSharedData();
+    PindleApp app(work.path(), pindleEnv());
+    ASSERT_NE(app.waitForWindow(), 0u);
+    ASSERT_TRUE(waitUntil([&] { return pindleStreams() > 0; }, 10s)) << app.process().err();
+    signalServer(SIGKILL);
+    ASSERT_TRUE(server_->wait(10s));
+    startServer();
+    signalServer(SIGSTOP);
+    pressKeys({"b", "c"});
+    // The window answers the keys: each shows its picture, and its files are written.
+    EXPECT_TRUE(app.waitForFile("cow.jpg", fs::file_time_type::min(), 3s)) << app.process().err();
+    signalServer(SIGCONT);
+    EXPECT_TRUE(heard(2s,
+                      [] {
+                          for (int i = 0; i < 3; ++i) {
+                              pressKey("a");
+                              std::this_thread::sleep_for(600ms);
+                          }
+                      }))
+        << "no key heard once the server went on: " << app.process().err();
+    const std::string err = app.process().err();
+    EXPECT_EQ(lines(err).size(), 1u) << err;
+    EXPECT_NE(err.find("the sound output was lost"), std::string::npos) << err;
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, PulseRoadTest,
                          ::testing::Values(Road{"PipeWirePulse", true, false, ""},
                                            Road{"PulseAudio", false, false, ""}),
