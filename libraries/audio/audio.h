@@ -33,8 +33,9 @@ class AudioOutput {
         // plays the desktop's sound, SDL's own PipeWire client at the sink's rate, which asks the
         // graph for a quantum of one chunk, where pipewire-pulse holds a stream to a larger
         // buffer of its own. Else a PulseAudio server, through a connection of our own on which
-        // each sound is a stream that the server holds ahead of what it plays (SDL's PulseAudio
-        // driver keeps the server one buffer ahead, and a busy server ran dry below 1024 frames).
+        // sounds play on a few streams kept ready, which the server holds ahead of what it plays
+        // (SDL's PulseAudio driver keeps the server one buffer ahead, and a busy server ran dry
+        // below 1024 frames).
         // Anywhere else, or when neither opens (then note() says why PipeWire's did not), SDL's
         // choice.
         serverProtocol,
