@@ -309,6 +309,22 @@ class PulseRoadTest : public SoundServerTest {
         }
         return false;
     }
+    // Pindle on the road, with its first stream on the server.
+    void startPindle() {
+        work_.withSharedData();
+        app_ = std::make_unique<PindleApp>(work_.path(), pindleEnv());
+        ASSERT_NE(app_->waitForWindow(), 0u);
+        ASSERT_TRUE(waitUntil([&] { return pindleStreams() > 0; }, 10s)) << app_->process().err();
+    }
+    // Whether one of a few keys pressed now, in two seconds, is heard.
+    bool aKeyIsHeard() const {
+        return heard(2s, [] {
+            for (int i = 0; i < 3; ++i) {
+                pressKey("a");
+                std::this_thread::sleep_for(600ms);
+            }
+        });
+    }
     // The server's memory, in kB: on PipeWire, pipewire-pulse's.
     long serverKb() const {
         if (!GetParam().pipewire) return 0;
@@ -333,17 +349,17 @@ class PulseRoadTest : public SoundServerTest {
             }
         });
     }
+
+    WorkDir work_;
+    std::unique_ptr<PindleApp> app_;
 };
 
 // A child mashing keys while the server stops for seconds, then while it stalls a fifth of every
 // second: Pindle keeps a few streams on it, says once that it does not answer, and the next key
 // is heard; pipewire-pulse, which sets no limit of its own, does not grow.
 TEST_P(PulseRoadTest, StreamsStayFewWhileTheServerStalls) {
-    WorkDir work;
-    work.withSharedData();
-    PindleApp app(work.path(), pindleEnv());
-    ASSERT_NE(app.waitForWindow(), 0u);
-    ASSERT_TRUE(waitUntil([&] { return pindleStreams() > 0; }, 10s)) << app.process().err();
+    ASSERT_NO_FATAL_FAILURE(startPindle());
+    PindleApp& app = *app_;
     pressKey("a");
     const long before = serverKb();
 
@@ -395,25 +411,15 @@ TEST_P(PulseRoadTest, AServerStoppedAtTheStartHoldsNothingUp) {
     EXPECT_EQ(lines(err).size(), 1u) << err;
     EXPECT_NE(err.find("the sound server does not answer"), std::string::npos) << err;
 
-    EXPECT_TRUE(heard(2s,
-                      [] {
-                          for (int i = 0; i < 3; ++i) {
-                              pressKey("a");
-                              std::this_thread::sleep_for(600ms);
-                          }
-                      }))
-        << "no key heard once the server went on: " << app.process().err();
+    EXPECT_TRUE(aKeyIsHeard()) << "no key heard once the server went on: " << app.process().err();
     EXPECT_EQ(lines(app.process().err()).size(), 1u) << app.process().err();
 }
 
 // The server restarts into one that hangs: the keys meanwhile are answered at once, silently, and
 // the sound comes back once the server goes on.
 TEST_P(PulseRoadTest, ARestartIntoAHungServerCostsAKeyNothing) {
-    WorkDir work;
-    work.withSharedData();
-    PindleApp app(work.path(), pindleEnv());
-    ASSERT_NE(app.waitForWindow(), 0u);
-    ASSERT_TRUE(waitUntil([&] { return pindleStreams() > 0; }, 10s)) << app.process().err();
+    ASSERT_NO_FATAL_FAILURE(startPindle());
+    PindleApp& app = *app_;
     signalServer(SIGKILL);
     ASSERT_TRUE(server_->wait(10s));
     startServer();
@@ -422,14 +428,7 @@ TEST_P(PulseRoadTest, ARestartIntoAHungServerCostsAKeyNothing) {
     // The window answers the keys: each shows its picture, and its files are written.
     EXPECT_TRUE(app.waitForFile("cow.jpg", fs::file_time_type::min(), 3s)) << app.process().err();
     signalServer(SIGCONT);
-    EXPECT_TRUE(heard(2s,
-                      [] {
-                          for (int i = 0; i < 3; ++i) {
-                              pressKey("a");
-                              std::this_thread::sleep_for(600ms);
-                          }
-                      }))
-        << "no key heard once the server went on: " << app.process().err();
+    EXPECT_TRUE(aKeyIsHeard()) << "no key heard once the server went on: " << app.process().err();
     const std::string err = app.process().err();
     EXPECT_EQ(lines(err).size(), 1u) << err;
     EXPECT_NE(err.find("the sound output was lost"), std::string::npos) << err;
