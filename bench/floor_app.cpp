@@ -3,10 +3,13 @@
 // the audio layer, the way Pindle plays its sounds, on a device opened on Pindle's road (PipeWire's
 // own driver, PulseAudio through our own connection, else SDL's usual driver) with Pindle's buffer
 // sizes, or with CHUNK_FRAMES for SDL's mixer on every road it takes. SDL_AUDIODRIVER keeps it on
-// SDL's road, as it does Pindle.
+// SDL's road, as it does Pindle. With FLOOR_SAMPLE=NAME a key plays the sample NAME from the
+// PulseAudio server's own sample cache instead (pactl upload-sample put it there): the fastest a
+// sound server offers, its sound on the server before the key.
 // Usage: floor_app SOUND.ogg [CHUNK_FRAMES]
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <pulse/pulseaudio.h>
 #include <wx/wx.h>
 
 #include <atomic>
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "audio/audio.h"
@@ -34,10 +38,50 @@ void noteMix(int, void*, int, void*) {
     if (before && now - before > 2 * bufferNs) ++late;
 }
 
+// A connection of its own to the server, for its sample cache.
+class SampleCache {
+  public:
+    explicit SampleCache(std::string name)
+        : name_(std::move(name)), loop_(pa_threaded_mainloop_new()) {
+        context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "floor sample cache");
+        pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
+        pa_threaded_mainloop_start(loop_);
+        for (int i = 0; i < 5000; ++i) {
+            pa_threaded_mainloop_lock(loop_);
+            const pa_context_state_t state = pa_context_get_state(context_);
+            pa_threaded_mainloop_unlock(loop_);
+            if (state == PA_CONTEXT_READY) return;
+            if (!PA_CONTEXT_IS_GOOD(state)) break;
+            wxMilliSleep(1);
+        }
+        throw std::runtime_error("no PulseAudio server for the sample cache");
+    }
+    ~SampleCache() {
+        pa_threaded_mainloop_lock(loop_);
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
+        pa_threaded_mainloop_unlock(loop_);
+        pa_threaded_mainloop_stop(loop_);
+        pa_threaded_mainloop_free(loop_);
+    }
+    void play() {
+        pa_threaded_mainloop_lock(loop_);
+        if (pa_operation* op = pa_context_play_sample(context_, name_.c_str(), nullptr,
+                                                      PA_VOLUME_NORM, nullptr, nullptr))
+            pa_operation_unref(op);
+        pa_threaded_mainloop_unlock(loop_);
+    }
+
+  private:
+    std::string name_;
+    pa_threaded_mainloop* loop_;
+    pa_context* context_ = nullptr;
+};
+
 class FloorFrame : public wxFrame {
   public:
-    explicit FloorFrame(pindle::audio::Stream& sound)
-        : wxFrame(nullptr, wxID_ANY, "Latency floor"), sound_(sound) {
+    FloorFrame(pindle::audio::Stream& sound, SampleCache* cache)
+        : wxFrame(nullptr, wxID_ANY, "Latency floor"), sound_(sound), cache_(cache) {
         auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
         panel->Bind(wxEVT_KEY_DOWN, &FloorFrame::onKey, this);
         panel->SetFocus();
@@ -51,10 +95,15 @@ class FloorFrame : public wxFrame {
             Destroy();
             return;
         }
+        if (cache_) {
+            cache_->play();
+            return;
+        }
         sound_.stop();
         sound_.start();
     }
     pindle::audio::Stream& sound_;
+    SampleCache* cache_;
 };
 
 class FloorApp : public wxApp {
@@ -97,11 +146,21 @@ class FloorApp : public wxApp {
             std::cerr << "floor_app: " << e.what() << '\n';
             return false;
         }
-        new FloorFrame(*sound_);
+        if (const char* sample = std::getenv("FLOOR_SAMPLE"); sample && *sample) {
+            try {
+                cache_ = std::make_unique<SampleCache>(sample);
+            } catch (const std::exception& e) {
+                std::cerr << "floor_app: " << e.what() << '\n';
+                return false;
+            }
+            std::cerr << "floor_app: the sample " << sample << " from PulseAudio's sample cache\n";
+        }
+        new FloorFrame(*sound_, cache_.get());
         return true;
     }
     int OnExit() override {
         if (bufferNs) std::cerr << "floor_app: " << late << " late buffers\n";
+        cache_.reset();
         sound_.reset();
         audio_.reset();
         return 0;
@@ -110,6 +169,7 @@ class FloorApp : public wxApp {
   private:
     std::unique_ptr<pindle::audio::AudioOutput> audio_;
     std::unique_ptr<pindle::audio::Stream> sound_;
+    std::unique_ptr<SampleCache> cache_;
 };
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Key to sound, measured from outside the program: records a PulseAudio (or pipewire-pulse) sink's
-// monitor with a 2 ms fragment, types keys with XTest into the focused window, and times each key
-// to the arrival of the first recorded block that holds an audible sample. Also finds gaps in a
-// recorded continuous tone (underruns: the server fills a starved stream with silence).
+// monitor with a 64-frame (1.5 ms) fragment, types keys with XTest into the focused window, and
+// times each key to the arrival of the first recorded block that holds an audible sample. Also
+// finds gaps in a recorded continuous tone (underruns: the server fills a starved stream with
+// silence).
 //
 //   sound_latency keys LABEL once|twice COUNT KEY[,KEY...]
 //       COUNT measured keys, the KEY list in turn, after one unmeasured key. Before each key the
@@ -47,8 +48,9 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int rate = 44100;
-constexpr int blockFrames = 32;  // read size; the server sends 2 ms fragments
-constexpr int audible = 100;     // about -50 dBFS; the null sink is exactly 0 when nothing plays
+constexpr int blockFrames = 32;     // read size
+constexpr int fragmentFrames = 64;  // what the server sends at a time
+constexpr int audible = 100;        // about -50 dBFS; the null sink is exactly 0 when nothing plays
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -59,7 +61,7 @@ class Recorder {
         pa_sample_spec spec{PA_SAMPLE_S16LE, rate, 1};
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<uint32_t>(-1);
-        attr.fragsize = pa_usec_to_bytes(2000, &spec);
+        attr.fragsize = fragmentFrames * pa_frame_size(&spec);
         int error = 0;
         pa_ = pa_simple_new(nullptr, "sound_latency", PA_STREAM_RECORD,
                             source ? source : "nul.monitor", "monitor", &spec, nullptr, &attr,

@@ -138,9 +138,12 @@ bool openOnPipeWire(int frames, std::string& failure) {
 }
 
 // The device on `road`: empty once it is open, else the reason; `failure` says why PipeWire's
-// own driver did not open, when it was there. On PulseAudio's road `pulse` is the connection.
+// own driver did not open, when it was there. On PulseAudio's road `pulse` is the connection; a
+// PulseAudio server that is there and does not answer is left in `pending`, still trying, and
+// nothing else is opened: SDL's drivers would wait for it too, half a minute each.
 std::string openOutput(int frames, AudioOutput::Road road, int usualFrames, std::string& failure,
-                       std::shared_ptr<PulseConnection>& pulse) {
+                       std::shared_ptr<PulseConnection>& pulse,
+                       std::shared_ptr<PulseConnection>& pending) {
     QuietStderr quiet;
     // SDL would turn SIGINT and SIGTERM into events that nobody reads here, and Pindle would no
     // longer stop on Ctrl+C or kill.
@@ -149,15 +152,24 @@ std::string openOutput(int frames, AudioOutput::Road road, int usualFrames, std:
     std::set<long> before = threads();
     if (road == AudioOutput::Road::serverProtocol && !std::getenv("SDL_AUDIODRIVER")) {
         try {
-            pulse = std::make_shared<PulseConnection>(pulseWait);
+            auto connection = std::make_shared<PulseConnection>();
             // The server's own threads are real-time on a desktop; ours, which writes each sound
             // to it, keeps up in the same way.
             raiseNewThreads(before);
-            return "";
+            switch (connection->waitForAnswer(pulseWait)) {
+                case PulseConnection::State::ready:
+                    pulse = std::move(connection);
+                    return "";
+                case PulseConnection::State::connecting:
+                    pending = std::move(connection);
+                    return "the PulseAudio server does not answer";
+                default:
+                    break;
+            }
         } catch (const std::exception&) {
-            // No PulseAudio server here: SDL finds what there is.
-            before = threads();
         }
+        // No PulseAudio server here: SDL finds what there is.
+        before = threads();
     }
     std::string reason = openDevice(usualFrames > 0 ? usualFrames : frames);
     // A desktop's PulseAudio mixes in real time; SDL's thread that fills its stream must keep up
@@ -178,12 +190,20 @@ std::tuple<dev_t, ino_t, time_t, long> serverSocket() {
     return {st.st_dev, st.st_ino, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
 }
 
+void openStandIn(int frames);
+
 }  // namespace
 
 AudioOutput::AudioOutput(int frames, Road road, int usualFrames)
     : frames_(frames), road_(road), usualFrames_(usualFrames) {
     std::string failure;
-    const std::string reason = openOutput(frames, road, usualFrames, failure, pulse_);
+    const std::string reason = openOutput(frames, road, usualFrames, failure, pulse_, pending_);
+    if (pending_) {
+        openStandIn(usualFrames > 0 ? usualFrames : frames);
+        standIn_ = true;
+        note_ = "the sound server does not answer; Pindle plays without sound until it does";
+        return;
+    }
     if (!reason.empty()) throw std::runtime_error("cannot open the audio output: " + reason);
     pulseRoad = pulse_;
     socket_ = serverSocket();
@@ -231,11 +251,39 @@ void openStandIn(int frames) {
 
 }  // namespace
 
-std::string AudioOutput::reopenIfLost() {
+// On PulseAudio's road nothing here waits for the server: a connection tries in the background
+// while the stand-in plays, and takes its place at the first key after it is ready.
+std::string AudioOutput::reopenOnPulseAudio() {
     const bool open = Mix_QuerySpec(nullptr, nullptr, nullptr) != 0;
-    if (pulse_ ? !pulse_->lost()
-               : !standIn_ && open && !outputRemoved() && serverSocket() == socket_)
+    if (pending_) {
+        if (pending_->state() != PulseConnection::State::ready) return "";
+        if (open) closeLostDevice();
+        pulse_ = std::move(pending_);
+        pending_.reset();
+        standIn_ = false;
+        pulseRoad = pulse_;
         return "";
+    }
+    if (pulse_->state() != PulseConnection::State::lost) return pulse_->trouble();
+    pulse_.reset();
+    pulseRoad.reset();
+    try {
+        pending_ = std::make_shared<PulseConnection>();
+    } catch (const std::exception&) {
+        // libpulse cannot even start: SDL's roads are tried at the next key.
+    }
+    QuietStderr quiet;
+    openStandIn(usualFrames_ > 0 ? usualFrames_ : frames_);
+    standIn_ = true;
+    tried_ = std::chrono::steady_clock::now();
+    return "the sound output was lost (the sound server stopped or restarted); sounds play again "
+           "once it is back";
+}
+
+std::string AudioOutput::reopenIfLost() {
+    if (pulse_ || pending_) return reopenOnPulseAudio();
+    const bool open = Mix_QuerySpec(nullptr, nullptr, nullptr) != 0;
+    if (!standIn_ && open && !outputRemoved() && serverSocket() == socket_) return "";
     // A try that finds no server costs 50 to 100 ms (SDL probes each driver): a child mashing keys
     // while the server is away pays it once a second, not at every key.
     const auto now = std::chrono::steady_clock::now();
@@ -246,7 +294,7 @@ std::string AudioOutput::reopenIfLost() {
     if (open) closeLostDevice();
     std::string failure;
     const int usualFrames = usualFrames_ > 0 ? usualFrames_ : frames_;
-    standIn_ = !openOutput(frames_, road_, usualFrames_, failure, pulse_).empty();
+    standIn_ = !openOutput(frames_, road_, usualFrames_, failure, pulse_, pending_).empty();
     if (standIn_) {
         QuietStderr quiet;
         openStandIn(usualFrames);

@@ -33,8 +33,9 @@ class AudioOutput {
         // plays the desktop's sound, SDL's own PipeWire client at the sink's rate, which asks the
         // graph for a quantum of one chunk, where pipewire-pulse holds a stream to a larger
         // buffer of its own. Else a PulseAudio server, through a connection of our own on which
-        // each sound is a stream that the server holds ahead of what it plays (SDL's PulseAudio
-        // driver keeps the server one buffer ahead, and a busy server ran dry below 1024 frames).
+        // sounds play on a few streams kept ready, which the server holds ahead of what it plays
+        // (SDL's PulseAudio driver keeps the server one buffer ahead, and a busy server ran dry
+        // below 1024 frames).
         // Anywhere else, or when neither opens (then note() says why PipeWire's did not), SDL's
         // choice.
         serverProtocol,
@@ -54,11 +55,14 @@ class AudioOutput {
     // SDL's device-removed event, or on its PipeWire driver a new PipeWire socket) it is opened
     // again, on the road and with the sizes first asked for; until that succeeds the mixer plays on
     // SDL's dummy driver, silently, and a call at least a second after the last try tries again.
-    // Returns one line to show when the loss is first noticed, else empty. Streams made before a
-    // reopening are to be released.
+    // On PulseAudio's road (and where its server did not answer at the start) a connection tries
+    // in the background instead, and the first call after it is ready plays on it: no call waits
+    // for the server. Returns one line to show when the loss (or a server that stalls or refuses
+    // a sound) is first noticed, else empty. Streams made before a reopening are to be released.
     std::string reopenIfLost();
 
   private:
+    std::string reopenOnPulseAudio();
     std::string note_;
     int frames_;
     Road road_;
@@ -71,6 +75,8 @@ class AudioOutput {
     // On PulseAudio's road: the connection. Streams share it, so one made before a reopening
     // still ends on the connection it started on.
     std::shared_ptr<PulseConnection> pulse_;
+    std::shared_ptr<PulseConnection>
+        pending_;  // trying to reach a server, while the stand-in plays
 };
 
 struct MusicFree {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "data/sound_shape.h"
+
 namespace pindle::pack_check {
 
 namespace {
@@ -77,6 +79,12 @@ void decodeVorbis(const std::string& bytes, const std::string& name) {
     if (int rc = ov_open_callbacks(&memory, &file.vf, nullptr, 0, callbacks); rc != 0)
         throw std::runtime_error(what + ": " + reasonOf(rc));
     file.open = true;
+    // Whole and still unplayable: judged by the rule the roads that play it follow.
+    if (const vorbis_info* info = ov_info(&file.vf, -1); info) {
+        if (const std::string problem = data::soundShapeProblem(info->channels, info->rate);
+            !problem.empty())
+            throw std::runtime_error(what + ": " + problem);
+    }
     char pcm[1 << 14];
     long long decoded = 0;
     for (;;) {

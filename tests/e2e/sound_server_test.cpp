@@ -2,18 +2,23 @@
 // audio driver chosen: on PipeWire it plays through PipeWire's own protocol, on PulseAudio through
 // PulseAudio's, and a PipeWire socket that nobody answers (left behind by a PipeWire that is gone)
 // costs one line on stderr, never the sound. A server that restarts gets Pindle's sound back at
-// the next keys; one that hangs never holds up its end. On PulseAudio the stream is held well
-// ahead of what it plays.
+// the next keys; one that hangs never holds up its end, nor its start. On PulseAudio the stream is
+// held well ahead of what it plays, and a server that stalls again and again, or for seconds,
+// under a child's keys keeps only a few of Pindle's streams, on PulseAudio and on pipewire-pulse.
 #include <sched.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <optional>
+#include <thread>
 
 #include "e2e/pindle_app.h"
 #include "support/keys.h"
@@ -261,6 +266,176 @@ TEST_P(ServerFaultTest, EscapeDoesNotWaitForAStoppedServer) {
 
 INSTANTIATE_TEST_SUITE_P(Roads, ServerFaultTest,
                          ::testing::Values(Road{"PipeWire", true, false, ""},
+                                           Road{"PulseAudio", false, false, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Pindle on its own PulseAudio road, on PulseAudio and on pipewire-pulse (where Pindle is kept
+// from seeing PipeWire's own socket, as where PipeWire's driver does not open).
+class PulseRoadTest : public SoundServerTest {
+  protected:
+    Env pindleEnv() const {
+        Env env = this->env();
+        env["SDL_AUDIODRIVER"] = std::nullopt;
+        if (GetParam().pipewire) env["PIPEWIRE_REMOTE"] = (runtime_.path() / "none").string();
+        return env;
+    }
+    // How many streams of Pindle's the server holds.
+    int pindleStreams() const {
+        const std::string inputs = pactl({"list", "sink-inputs"}).out;
+        int count = 0;
+        for (size_t at = 0;
+             (at = inputs.find("application.process.binary = \"Pindle\"", at)) != std::string::npos;
+             ++at)
+            ++count;
+        return count;
+    }
+    // Whether the sink plays anything within `length` while `press` types keys: its monitor is
+    // recorded meanwhile.
+    bool heard(std::chrono::milliseconds length, const std::function<void()>& press) const {
+        Process recorder(ProcessOptions{
+            {"timeout", std::to_string(length.count() / 1000.0), "parec", "-d", "nul.monitor",
+             "--raw", "--format=s16le", "--channels=1", "--rate=44100", "--latency-msec=20"},
+            "",
+            env()});
+        // Until the recorder is on the server: a source output.
+        waitUntil([&] { return pactl({"list", "short", "source-outputs"}).out != ""; }, 5s);
+        press();
+        recorder.wait(length + 10s);
+        const std::string raw = recorder.out();
+        for (size_t i = 0; i + 1 < raw.size(); i += 2) {
+            int16_t sample;
+            std::memcpy(&sample, raw.data() + i, 2);
+            if (std::abs(int{sample}) > 100) return true;
+        }
+        return false;
+    }
+    // Pindle on the road, with its first stream on the server.
+    void startPindle() {
+        work_.withSharedData();
+        app_ = std::make_unique<PindleApp>(work_.path(), pindleEnv());
+        ASSERT_NE(app_->waitForWindow(), 0u);
+        ASSERT_TRUE(waitUntil([&] { return pindleStreams() > 0; }, 10s)) << app_->process().err();
+    }
+    // Whether one of a few keys pressed now, in two seconds, is heard.
+    bool aKeyIsHeard() const {
+        return heard(2s, [] {
+            for (int i = 0; i < 3; ++i) {
+                pressKey("a");
+                std::this_thread::sleep_for(600ms);
+            }
+        });
+    }
+    // The server's memory, in kB: on PipeWire, pipewire-pulse's.
+    long serverKb() const {
+        if (!GetParam().pipewire) return 0;
+        const std::string pid = run(ProcessOptions{{"pgrep", "-g", std::to_string(server_->pid()),
+                                                    "-x", "pipewire-pulse"}})
+                                    .out;
+        std::ifstream status("/proc/" + std::to_string(std::atoi(pid.c_str())) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+        return 0;
+    }
+    // Stops the server for `stopped` of every `period`, for `total`, from another thread.
+    std::thread stall(std::chrono::milliseconds stopped, std::chrono::milliseconds period,
+                      std::chrono::milliseconds total) {
+        return std::thread([=, this] {
+            const auto end = std::chrono::steady_clock::now() + total;
+            while (std::chrono::steady_clock::now() < end) {
+                signalServer(SIGSTOP);
+                std::this_thread::sleep_for(stopped);
+                signalServer(SIGCONT);
+                std::this_thread::sleep_for(period - stopped);
+            }
+        });
+    }
+
+    WorkDir work_;
+    std::unique_ptr<PindleApp> app_;
+};
+
+// A child mashing keys while the server stops for seconds, then while it stalls a fifth of every
+// second: Pindle keeps a few streams on it, says once that it does not answer, and the next key
+// is heard; pipewire-pulse, which sets no limit of its own, does not grow.
+TEST_P(PulseRoadTest, StreamsStayFewWhileTheServerStalls) {
+    ASSERT_NO_FATAL_FAILURE(startPindle());
+    PindleApp& app = *app_;
+    pressKey("a");
+    const long before = serverKb();
+
+    const std::vector<std::string> keys{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+    std::vector<std::string> fifty;
+    for (int i = 0; i < 5; ++i) fifty.insert(fifty.end(), keys.begin(), keys.end());
+    std::thread stopped = stall(5s, 6s, 1s);
+    pressKeys(fifty, 100);
+    stopped.join();
+    // Every second for a minute and a half (less where the sanitizers slow everything down).
+    const auto stalling = kSanitized ? 20s : 90s;
+    std::thread stalls = stall(200ms, 1s, stalling);
+    for (const auto end = std::chrono::steady_clock::now() + stalling;
+         std::chrono::steady_clock::now() < end;)
+        pressKeys(keys, 50);
+    stalls.join();
+    signalServer(SIGCONT);
+
+    int streams = 0;
+    EXPECT_TRUE(waitUntil([&] { return (streams = pindleStreams()) <= 4; }, 5s))
+        << streams << " streams of Pindle's on the server";
+    std::cout << "[ measured ] " << pindleStreams() << " streams of Pindle's on the server\n";
+    EXPECT_TRUE(heard(3s, [] { pressKey("m"); })) << "the next key was not heard";
+    if (GetParam().pipewire) {
+        const long after = serverKb();
+        std::cout << "[ measured ] pipewire-pulse " << before << " kB before, " << after
+                  << " kB after\n";
+        EXPECT_LT(after, before + 50'000)
+            << "pipewire-pulse grew from " << before << " to " << after << " kB";
+    }
+    ASSERT_TRUE(app.process().running());
+    const std::string err = app.process().err();
+    EXPECT_EQ(lines(err).size(), 1u) << err;
+    EXPECT_NE(err.find("the sound server does not answer"), std::string::npos) << err;
+}
+
+// A server stopped before Pindle starts: the window comes at once, with one line, and the sound
+// once the server goes on.
+TEST_P(PulseRoadTest, AServerStoppedAtTheStartHoldsNothingUp) {
+    WorkDir work;
+    work.withSharedData();
+    signalServer(SIGSTOP);
+    PindleApp app(work.path(), pindleEnv());
+    const bool shown = app.waitForWindow(3s) != 0u;
+    std::cout << "[ measured ] window " << msSince(app.started()) << " ms after the start\n";
+    signalServer(SIGCONT);
+    ASSERT_TRUE(shown) << "no window within 3 s: " << app.process().err();
+    const std::string err = app.process().err();
+    EXPECT_EQ(lines(err).size(), 1u) << err;
+    EXPECT_NE(err.find("the sound server does not answer"), std::string::npos) << err;
+
+    EXPECT_TRUE(aKeyIsHeard()) << "no key heard once the server went on: " << app.process().err();
+    EXPECT_EQ(lines(app.process().err()).size(), 1u) << app.process().err();
+}
+
+// The server restarts into one that hangs: the keys meanwhile are answered at once, silently, and
+// the sound comes back once the server goes on.
+TEST_P(PulseRoadTest, ARestartIntoAHungServerCostsAKeyNothing) {
+    ASSERT_NO_FATAL_FAILURE(startPindle());
+    PindleApp& app = *app_;
+    signalServer(SIGKILL);
+    ASSERT_TRUE(server_->wait(10s));
+    startServer();
+    signalServer(SIGSTOP);
+    pressKeys({"b", "c"});
+    // The window answers the keys: each shows its picture, and its files are written.
+    EXPECT_TRUE(app.waitForFile("cow.jpg", fs::file_time_type::min(), 3s)) << app.process().err();
+    signalServer(SIGCONT);
+    EXPECT_TRUE(aKeyIsHeard()) << "no key heard once the server went on: " << app.process().err();
+    const std::string err = app.process().err();
+    EXPECT_EQ(lines(err).size(), 1u) << err;
+    EXPECT_NE(err.find("the sound output was lost"), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, PulseRoadTest,
+                         ::testing::Values(Road{"PipeWirePulse", true, false, ""},
                                            Road{"PulseAudio", false, false, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -212,6 +212,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {"sound apple"},
                   "cannot decode apple.ogg from apple.dat of DATA/sounds.dat: not Ogg Vorbis data",
                   "checked 103 sounds and 26 pictures: 1 problem"},
+        // Whole, and of a shape Pindle's sound roads do not play.
+        CheckCase{
+            "OggOfThreeChannels",
+            [](const DataDir& d) {
+                pindle::data::replaceFile(d.sound("apple"),
+                                          pindle_test::toneBytes(440, 0.3, 0.5, {22050, 3}));
+            },
+            nullptr,
+            {"sound apple"},
+            "cannot decode apple.ogg from apple.dat of DATA/sounds.dat: a sound of 3 channels",
+            "checked 103 sounds and 26 pictures: 1 problem"},
         CheckCase{"OggWithoutAudio",
                   [](const DataDir& d) {
                       oggenc(d, {"trim", "0", "0"}, d.sound("tab"));

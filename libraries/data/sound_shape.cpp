@@ -1,0 +1,23 @@
+#include "data/sound_shape.h"
+
+namespace pindle::data {
+
+namespace {
+
+// PulseAudio takes no rate above this (PA_RATE_MAX).
+constexpr long mostRate = 384'000;
+
+}  // namespace
+
+std::string soundShapeProblem(long channels, long rate) {
+    // Mono or stereo, as every voice is: where Vorbis puts a third channel is not where the sound
+    // servers do.
+    if (channels < 1) return "a sound with no channels";
+    if (channels > 2)
+        return "a sound of " + std::to_string(channels) + " channels (one or two play)";
+    if (rate < 1 || rate > mostRate)
+        return "a sound at " + std::to_string(rate) + " frames a second (1 to 384000 play)";
+    return "";
+}
+
+}  // namespace pindle::data
