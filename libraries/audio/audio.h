@@ -26,8 +26,9 @@ class AudioOutput {
     // minute on PulseAudio, 1024 did not (bench/RESULTS.md).
     static constexpr int usualChunkFrames = 1024;
     // On PipeWire's own road, the quantum the graph is asked for, in frames at 48 kHz: 2.7 ms a
-    // cycle. 64 frames was as free of gaps with both cores busy, but wakes the whole graph, every
-    // other program's sound with it, twice as often for 1.3 ms less (bench/RESULTS.md).
+    // cycle. The graph runs every stream at the smallest any asks for: 64 frames was as free of
+    // gaps with both cores busy, but wakes the whole desktop's sound twice as often for about 2 ms
+    // less (bench/RESULTS.md).
     static constexpr int pipewireQuantum = 128;
 
     // How the device reaches the desktop's sound server.
