@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <set>
 #include <stdexcept>
-#include <string_view>
 
 #include "audio/pipewire_road.h"
 #include "audio/pulse_road.h"
@@ -60,9 +59,9 @@ bool pipewireRuns() {
 }
 
 // The mixer on the audio subsystem, which is up: empty once it is open, else the reason.
-std::string openMixer(int frames, int frequency = MIX_DEFAULT_FREQUENCY) {
+std::string openMixer(int frames) {
     Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(frequency, MIX_DEFAULT_FORMAT, 2, frames) == 0) return "";
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, frames) == 0) return "";
     std::string reason = Mix_GetError();
     Mix_Quit();
     return reason;
@@ -108,9 +107,9 @@ void raiseNewThreads(const std::set<long>& before) {
     }
 }
 
-// On PipeWire's own road when PipeWire plays the desktop's sound: empty once `pipewire` is open;
-// `failure` says why not when PipeWire was there. Waits for the server only at the start: a
-// reopening at a key never does.
+// On PipeWire's own road when PipeWire plays the desktop's sound: true once `pipewire` is open;
+// false anywhere else, and `failure` says why when PipeWire was there. Waits for the server only
+// at the start: a reopening at a key never does.
 bool openOnPipeWire(int quantum, bool starting, std::string& failure,
                     std::shared_ptr<PipeWireConnection>& pipewire) {
     if (std::getenv("SDL_AUDIODRIVER") || !pipewireRuns()) return false;
