@@ -1,13 +1,12 @@
 // The floor of key-to-sound latency: the least a wxWidgets program can do through our audio layer.
 // One window; any key but Escape plays a sound that was read before the first key, as a stream of
-// the audio layer, the way Pindle plays its sounds, on a device opened on Pindle's road (PipeWire's
-// own driver, PulseAudio through our own connection, else SDL's usual driver) with Pindle's buffer
-// sizes, or with CHUNK_FRAMES for SDL's mixer on every road it takes. SDL_AUDIODRIVER keeps it on
-// SDL's road, as it does Pindle. With FLOOR_SAMPLE=NAME a key plays the sample NAME from the
+// the audio layer, the way Pindle plays its sounds, on a device opened on Pindle's road (PipeWire
+// or PulseAudio through our own connection, else SDL's usual driver) with Pindle's sizes, or with
+// CHUNK_FRAMES for PipeWire's quantum and SDL's mixer on every road it takes. SDL_AUDIODRIVER keeps
+// it on SDL's road, as it does Pindle. With FLOOR_SAMPLE=NAME a key plays the sample NAME from the
 // PulseAudio server's own sample cache instead (pactl upload-sample put it there): the fastest a
 // sound server offers, its sound on the server before the key.
 // Usage: floor_app SOUND.ogg [CHUNK_FRAMES]
-#include <SDL.h>
 #include <SDL_mixer.h>
 #include <pulse/pulseaudio.h>
 #include <wx/wx.h>
@@ -115,7 +114,7 @@ class FloorApp : public wxApp {
         }
         // Pindle's buffers, unless one size is given for every road.
         const int chunk =
-            argc > 2 ? std::atoi(argv[2].c_str()) : pindle::audio::AudioOutput::chunkFrames;
+            argc > 2 ? std::atoi(argv[2].c_str()) : pindle::audio::AudioOutput::pipewireQuantum;
         const int usual = argc > 2 ? chunk : pindle::audio::AudioOutput::usualChunkFrames;
         try {
             // Pindle's road to the sound server.
@@ -126,18 +125,16 @@ class FloorApp : public wxApp {
             std::cerr << "floor_app: " << e.what() << '\n';
             return false;
         }
+        // Which road the device took, for the benchmark's log.
         int frequency = 0, channels = 0;
         Uint16 format = 0;
-        if (Mix_QuerySpec(&frequency, &format, &channels) == 0) {
-            std::cerr << "floor_app: pulseaudio, a stream of our own for each sound\n";
-        } else {
-            // Which road the device took, for the benchmark's log.
-            const bool own = std::string(SDL_GetCurrentAudioDriver()) == "pipewire";
-            std::cerr << "floor_app: " << SDL_GetCurrentAudioDriver() << ", " << frequency
-                      << " Hz, " << (own ? chunk : usual) << " frames\n";
-            bufferNs = (own ? chunk : usual) * 1'000'000'000LL / frequency;
+        std::cerr << "floor_app: " << audio_->road();
+        if (Mix_QuerySpec(&frequency, &format, &channels) != 0) {
+            std::cerr << ", " << usual << " frames";
+            bufferNs = usual * 1'000'000'000LL / frequency;
             Mix_RegisterEffect(MIX_CHANNEL_POST, noteMix, nullptr, nullptr);
         }
+        std::cerr << '\n';
         try {
             sound_ = std::make_unique<pindle::audio::Stream>(
                 argv[1].ToStdString(),

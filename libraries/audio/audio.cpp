@@ -11,9 +11,8 @@
 #include <filesystem>
 #include <set>
 #include <stdexcept>
-#include <string_view>
-#include <tuple>
 
+#include "audio/pipewire_road.h"
 #include "audio/pulse_road.h"
 #include "audio/quiet_stderr.h"
 #include "data/files.h"
@@ -34,14 +33,12 @@ std::string playError() {
 
 // The mixer plays one music at a time and cannot say which; we remember the one we started.
 Mix_Music* started = nullptr;
-// The connection streams are made on while the device is on PulseAudio's road.
+// The connection streams are made on while the device is on one of our own roads.
 std::weak_ptr<PulseConnection> pulseRoad;
+std::weak_ptr<PipeWireConnection> pipewireRoad;
 
-// How long a PulseAudio server may take to answer at all: a stopped one never does.
-constexpr std::chrono::milliseconds pulseWait{1000};
-
-// The rate PipeWire's graph runs at unless configured otherwise.
-constexpr int pipewireRate = 48000;
+// How long a sound server may take to answer at all: a stopped one never does.
+constexpr std::chrono::milliseconds serverWait{1000};
 
 // Where PipeWire's clients look for its socket; empty where no full path can be made.
 std::string pipewireSocket() {
@@ -62,9 +59,9 @@ bool pipewireRuns() {
 }
 
 // The mixer on the audio subsystem, which is up: empty once it is open, else the reason.
-std::string openMixer(int frames, int frequency = MIX_DEFAULT_FREQUENCY) {
+std::string openMixer(int frames) {
     Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(frequency, MIX_DEFAULT_FORMAT, 2, frames) == 0) return "";
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, frames) == 0) return "";
     std::string reason = Mix_GetError();
     Mix_Quit();
     return reason;
@@ -110,53 +107,50 @@ void raiseNewThreads(const std::set<long>& before) {
     }
 }
 
-// Through SDL's PipeWire driver when PipeWire plays the desktop's sound; false, with the hint
-// taken back, anywhere else, and `failure` says why when the driver was there and did not open. A
-// PipeWire that runs beside PulseAudio only for screen sharing has no sink: a stream there would
-// play to nobody.
-bool openOnPipeWire(int frames, std::string& failure) {
+// On PipeWire's own road when PipeWire plays the desktop's sound: true once `pipewire` is open;
+// false anywhere else, and `failure` says why when PipeWire was there. Waits for the server only
+// at the start: a reopening at a key never does.
+bool openOnPipeWire(int quantum, bool starting, std::string& failure,
+                    std::shared_ptr<PipeWireConnection>& pipewire) {
     if (std::getenv("SDL_AUDIODRIVER") || !pipewireRuns()) return false;
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire");
-    const std::set<long> before = threads();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        failure = sdlError();
-    } else {
-        // At the rate the sink runs at: a stream at another rate is resampled in the graph, and
-        // that cost about 5 ms more at 44.1 kHz against the graph's 48 kHz (bench/RESULTS.md).
-        SDL_AudioSpec sink{};
-        const int rate = SDL_GetDefaultAudioInfo(nullptr, &sink, 0) == 0 && sink.freq > 0
-                             ? sink.freq
-                             : pipewireRate;
-        if (SDL_GetNumAudioDevices(0) > 0 && (failure = openMixer(frames, rate)).empty()) {
-            raiseNewThreads(before);
-            return true;
-        }
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    try {
+        pipewire = std::make_shared<PipeWireConnection>(
+            quantum, starting ? serverWait : std::chrono::milliseconds(0));
+        return true;
+    } catch (const std::exception& e) {
+        failure = e.what();
+        return false;
     }
-    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    return false;
 }
 
-// The device on `road`: empty once it is open, else the reason; `failure` says why PipeWire's
-// own driver did not open, when it was there. On PulseAudio's road `pulse` is the connection; a
-// PulseAudio server that is there and does not answer is left in `pending`, still trying, and
-// nothing else is opened: SDL's drivers would wait for it too, half a minute each.
+// The device on `road`, the one place a road is picked: empty once it is open, else the reason;
+// `failure` says why PipeWire's own road did not open, when PipeWire was there. On our own roads
+// `pulse` or `pipewire` is the connection; a PulseAudio server that is there and does not answer
+// is left in `pending`, still trying, and nothing else is opened: SDL's drivers would wait for it
+// too, half a minute each.
 std::string openOutput(int frames, AudioOutput::Road road, int usualFrames, std::string& failure,
                        std::shared_ptr<PulseConnection>& pulse,
-                       std::shared_ptr<PulseConnection>& pending) {
+                       std::shared_ptr<PulseConnection>& pending,
+                       std::shared_ptr<PipeWireConnection>& pipewire, bool starting) {
     QuietStderr quiet;
     // SDL would turn SIGINT and SIGTERM into events that nobody reads here, and Pindle would no
     // longer stop on Ctrl+C or kill.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (road == AudioOutput::Road::serverProtocol && openOnPipeWire(frames, failure)) return "";
     std::set<long> before = threads();
+    if (road == AudioOutput::Road::serverProtocol &&
+        openOnPipeWire(frames, starting, failure, pipewire)) {
+        // Where RealtimeKit or our rights did not let PipeWire raise its stream's thread.
+        raiseNewThreads(before);
+        return "";
+    }
+    before = threads();
     if (road == AudioOutput::Road::serverProtocol && !std::getenv("SDL_AUDIODRIVER")) {
         try {
             auto connection = std::make_shared<PulseConnection>();
             // The server's own threads are real-time on a desktop; ours, which writes each sound
             // to it, keeps up in the same way.
             raiseNewThreads(before);
-            switch (connection->waitForAnswer(pulseWait)) {
+            switch (connection->waitForAnswer(serverWait)) {
                 case PulseConnection::State::ready:
                     pulse = std::move(connection);
                     return "";
@@ -178,18 +172,6 @@ std::string openOutput(int frames, AudioOutput::Road road, int usualFrames, std:
     return reason;
 }
 
-// Which socket the device reached its server through, where SDL cannot tell that the server is
-// gone: its PipeWire driver says nothing when PipeWire dies, and a PipeWire started again makes a
-// new socket in the old one's place. Zeros on any other driver.
-std::tuple<dev_t, ino_t, time_t, long> serverSocket() {
-    const char* driver = SDL_GetCurrentAudioDriver();
-    struct stat st;
-    if (!driver || std::string_view(driver) != "pipewire" ||
-        ::stat(pipewireSocket().c_str(), &st) != 0)
-        return {};
-    return {st.st_dev, st.st_ino, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
-}
-
 void openStandIn(int frames);
 
 }  // namespace
@@ -197,7 +179,8 @@ void openStandIn(int frames);
 AudioOutput::AudioOutput(int frames, Road road, int usualFrames)
     : frames_(frames), road_(road), usualFrames_(usualFrames) {
     std::string failure;
-    const std::string reason = openOutput(frames, road, usualFrames, failure, pulse_, pending_);
+    const std::string reason =
+        openOutput(frames, road, usualFrames, failure, pulse_, pending_, pipewire_, true);
     if (pending_) {
         openStandIn(usualFrames > 0 ? usualFrames : frames);
         standIn_ = true;
@@ -206,10 +189,23 @@ AudioOutput::AudioOutput(int frames, Road road, int usualFrames)
     }
     if (!reason.empty()) throw std::runtime_error("cannot open the audio output: " + reason);
     pulseRoad = pulse_;
-    socket_ = serverSocket();
+    pipewireRoad = pipewire_;
     if (!failure.empty())
         note_ = "PipeWire's own audio driver did not open (" + failure + "); playing through " +
                 (pulse_ ? "PulseAudio" : "SDL's usual driver") + " instead";
+}
+
+std::string AudioOutput::road() const {
+    if (pipewire_)
+        return "PipeWire, a stream of our own at " + std::to_string(frames_) + "/" +
+               std::to_string(PipeWireConnection::rate);
+    if (pulse_) return "PulseAudio, a few streams of our own kept ready";
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    if (standIn_ || Mix_QuerySpec(&frequency, &format, &channels) == 0) return "none (silent)";
+    const char* driver = SDL_GetCurrentAudioDriver();
+    return std::string("SDL's ") + (driver ? driver : "?") + " driver, " +
+           std::to_string(frequency) + " Hz";
 }
 
 // Nothing of SDL's is closed: closing waits for the sound server, for good when it is stopped or
@@ -283,7 +279,7 @@ std::string AudioOutput::reopenOnPulseAudio() {
 std::string AudioOutput::reopenIfLost() {
     if (pulse_ || pending_) return reopenOnPulseAudio();
     const bool open = Mix_QuerySpec(nullptr, nullptr, nullptr) != 0;
-    if (!standIn_ && open && !outputRemoved() && serverSocket() == socket_) return "";
+    if (pipewire_ ? !pipewire_->lost() : !standIn_ && open && !outputRemoved()) return "";
     // A try that finds no server costs 50 to 100 ms (SDL probes each driver): a child mashing keys
     // while the server is away pays it once a second, not at every key.
     const auto now = std::chrono::steady_clock::now();
@@ -291,16 +287,19 @@ std::string AudioOutput::reopenIfLost() {
     tried_ = now;
     const bool news = !standIn_;
     pulse_.reset();
+    pipewire_.reset();
     if (open) closeLostDevice();
     std::string failure;
     const int usualFrames = usualFrames_ > 0 ? usualFrames_ : frames_;
-    standIn_ = !openOutput(frames_, road_, usualFrames_, failure, pulse_, pending_).empty();
+    standIn_ =
+        !openOutput(frames_, road_, usualFrames_, failure, pulse_, pending_, pipewire_, false)
+             .empty();
     if (standIn_) {
         QuietStderr quiet;
         openStandIn(usualFrames);
     }
     pulseRoad = pulse_;
-    socket_ = serverSocket();
+    pipewireRoad = pipewire_;
     if (!news) return "";
     return standIn_ ? "the sound output was lost (the sound server stopped or restarted); sounds "
                       "play again once it is back"
@@ -310,12 +309,14 @@ std::string AudioOutput::reopenIfLost() {
 
 namespace {
 
-// A stream of `bytes` on PulseAudio's road, when the device is on it.
-std::unique_ptr<PulseSound> onPulseAudio(const std::string& path, const std::string& bytes) {
-    const std::shared_ptr<PulseConnection> road = pulseRoad.lock();
-    if (!road) return nullptr;
+// A sound of `bytes` on `road`'s connection, when the device is on it.
+template <class Sound, class Connection>
+std::unique_ptr<Sound> onOwnRoad(const std::weak_ptr<Connection>& road, const std::string& path,
+                                 const std::string& bytes) {
+    const std::shared_ptr<Connection> connection = road.lock();
+    if (!connection) return nullptr;
     try {
-        return std::make_unique<PulseSound>(road, bytes);
+        return std::make_unique<Sound>(connection, bytes);
     } catch (const std::exception& e) {
         throw std::runtime_error("cannot play " + path + ": " + e.what());
     }
@@ -324,20 +325,22 @@ std::unique_ptr<PulseSound> onPulseAudio(const std::string& path, const std::str
 }  // namespace
 
 Stream::Stream(const std::string& path) : path_(path) {
-    if (!pulseRoad.expired()) {
+    if (!pulseRoad.expired() || !pipewireRoad.expired()) {
         try {
             bytes_ = data::readFile(path, data::limits::entryBytes);
         } catch (const std::exception& e) {
             throw std::runtime_error("cannot play " + path + ": " + e.what());
         }
-        if ((pulse_ = onPulseAudio(path, bytes_))) return;
+        if ((pulse_ = onOwnRoad<PulseSound>(pulseRoad, path, bytes_))) return;
+        if ((pipewire_ = onOwnRoad<PipeWireSound>(pipewireRoad, path, bytes_))) return;
     }
     music_.reset(Mix_LoadMUS(path.c_str()));
     if (!music_) throw std::runtime_error("cannot play " + path + ": " + playError());
 }
 
 Stream::Stream(const std::string& path, std::string bytes) : bytes_(std::move(bytes)), path_(path) {
-    if ((pulse_ = onPulseAudio(path, bytes_))) return;
+    if ((pulse_ = onOwnRoad<PulseSound>(pulseRoad, path, bytes_))) return;
+    if ((pipewire_ = onOwnRoad<PipeWireSound>(pipewireRoad, path, bytes_))) return;
     // The mixer frees the reader with the music; the bytes stay until then.
     music_.reset(
         Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size())), 1));
@@ -349,6 +352,10 @@ void Stream::setVolume(double v) {
 }
 
 void Stream::start() {
+    if (pipewire_) {
+        pipewire_->start(double(volume_) / MIX_MAX_VOLUME);
+        return;
+    }
     if (pulse_) {
         try {
             pulse_->start(double(volume_) / MIX_MAX_VOLUME);
@@ -367,12 +374,15 @@ void Stream::start() {
 void Stream::stop() {
     if (pulse_)
         pulse_->stop();
+    else if (pipewire_)
+        pipewire_->stop();
     else if (playing())
         Mix_HaltMusic();
 }
 
 bool Stream::playing() const {
     if (pulse_) return pulse_->playing();
+    if (pipewire_) return pipewire_->playing();
     return started == music_.get() && Mix_PlayingMusic();
 }
 

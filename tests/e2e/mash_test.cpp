@@ -53,21 +53,6 @@ std::string digitLines(char digit) {
     return lines.at(digit);
 }
 
-// Waits until the program has used no processor time for a while: every key it was sent is
-// handled, a held key's repeats included.
-bool waitForIdle(Process& p, std::chrono::milliseconds timeout) {
-    long before = p.cpuTicks();
-    return waitUntil(
-        [&] {
-            std::this_thread::sleep_for(300ms);
-            long now = p.cpuTicks();
-            bool idle = now - before <= 1;  // a tick is 10 ms: one may be the event loop's own
-            before = now;
-            return idle;
-        },
-        timeout, 0ms);
-}
-
 class MashTest : public E2eTest {};
 
 TEST_F(MashTest, FiveThousandRandomKeysLoseNoDigitGrowNothingAndEscapeStillEnds) {

@@ -1,10 +1,12 @@
 // Pindle on a real sound server, started for each test in a runtime folder of its own, with no
-// audio driver chosen: on PipeWire it plays through PipeWire's own protocol, on PulseAudio through
-// PulseAudio's, and a PipeWire socket that nobody answers (left behind by a PipeWire that is gone)
-// costs one line on stderr, never the sound. A server that restarts gets Pindle's sound back at
-// the next keys; one that hangs never holds up its end, nor its start. On PulseAudio the stream is
-// held well ahead of what it plays, and a server that stalls again and again, or for seconds,
-// under a child's keys keeps only a few of Pindle's streams, on PulseAudio and on pipewire-pulse.
+// audio driver chosen: on PipeWire it plays through PipeWire's own protocol on a stream that asks
+// the graph for Pindle's quantum, on PulseAudio through PulseAudio's, and a PipeWire socket that
+// nobody answers (left behind by a PipeWire that is gone) costs one line on stderr, never the
+// sound. A server that restarts gets Pindle's sound back at the next keys; one that hangs never
+// holds up its end, nor its start. On PulseAudio the stream is held well ahead of what it plays,
+// and a server that stalls again and again, or for seconds, under a child's keys keeps only a few
+// of Pindle's streams, on PulseAudio and on pipewire-pulse. A thousand keys leave nothing behind
+// on either road.
 #include <sched.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -25,6 +27,9 @@
 
 namespace pindle_test {
 namespace {
+
+// The quantum Pindle asks of PipeWire's graph (bench/RESULTS.md says why this one).
+constexpr const char* kQuantum = "128/48000";
 
 struct Road {
     const char* name;
@@ -89,10 +94,16 @@ class SoundServerTest : public E2eTest, public ::testing::WithParamInterface<Roa
         else
             server_->signal(sig);
     }
-    // Pindle's stream is on the server running now: on PipeWire's road a client of its own
-    // protocol, on PulseAudio a sink input.
+    // Pindle's stream is on the server running now: on PipeWire's road one node, of a client of
+    // PipeWire's own protocol, asking for Pindle's quantum; on PulseAudio a sink input.
     bool pindleOnServer(std::string& seen) const {
-        if (GetParam().pipewire) return (seen = pipewireClients()) == "protocol-native\n";
+        if (GetParam().pipewire) {
+            seen = "clients: " + pipewireClients();
+            const std::string latency = pipewireLatency();
+            seen += "nodes' latency: " + latency;
+            return pipewireClients() == "protocol-native\n" &&
+                   latency == std::string(kQuantum) + "\n";
+        }
         seen = pactl({"list", "sink-inputs"}).out;
         return seen.find("application.process.binary = \"Pindle\"") != std::string::npos;
     }
@@ -113,6 +124,19 @@ class SoundServerTest : public E2eTest, public ::testing::WithParamInterface<Roa
                                    ".[\"pipewire.protocol\"] // empty' | sort -u"},
                                   "",
                                   env()})
+            .out;
+    }
+    // The latency each node of Pindle's asks of the graph (`node.latency`), one line each.
+    std::string pipewireLatency() const {
+        return run(ProcessOptions{
+                       {"sh", "-c",
+                        "pw-dump | jq -r '[.[] | select(.type == \"PipeWire:Interface:Client\") | "
+                        "select(.info.props[\"application.process.binary\"] == \"Pindle\") | "
+                        ".id] as $pindle | .[] | select(.type == \"PipeWire:Interface:Node\") "
+                        "| .info.props | select(.[\"client.id\"] as $c | $pindle | index($c)) "
+                        "| .[\"node.latency\"] // \"none\"'"},
+                       "",
+                       env()})
             .out;
     }
 
@@ -169,9 +193,11 @@ TEST_P(SoundServerTest, PlaysThroughTheServer) {
         << "no stream of Pindle's on the server (on PipeWire, its clients came through: " << seen
         << ")";
     // Both servers want the stream filled in time, busy machine or not: where real time may be
-    // had, the threads that mix it have it.
+    // had, the threads that mix it have it (PipeWire's own stream thread is FIFO).
     if (run(ProcessOptions{{"chrt", "-r", "1", "true"}}).status == 0) {
-        EXPECT_GE(threadsIn(app.process().pid(), SCHED_RR), 1)
+        EXPECT_GE(
+            threadsIn(app.process().pid(), SCHED_RR) + threadsIn(app.process().pid(), SCHED_FIFO),
+            1)
             << "no thread of Pindle's is real-time";
     }
 
@@ -240,6 +266,10 @@ TEST_P(ServerFaultTest, TheSoundComesBackAfterARestart) {
     EXPECT_TRUE(pindleOnServer(seen))
         << "no stream of Pindle's on the new server after " << keys << " keys: " << seen;
     std::cout << "[ measured ] on the new server after " << keys << " key(s)\n";
+    // Our own PipeWire connection is made again at once: the first key finds the new server.
+    if (GetParam().pipewire) {
+        EXPECT_EQ(keys, 1);
+    }
 
     ASSERT_TRUE(app_->process().running());
     const std::string err = app_->process().err();
@@ -247,12 +277,18 @@ TEST_P(ServerFaultTest, TheSoundComesBackAfterARestart) {
     EXPECT_NE(err.find("Pindle: the sound output was lost"), std::string::npos) << err;
 }
 
-// A hung server (stopped): Escape still ends Pindle at once, with status 0; nothing on the way
-// out waits for the server.
-TEST_P(ServerFaultTest, EscapeDoesNotWaitForAStoppedServer) {
+// A hung server (stopped): keys are still answered, their sounds handed to a stream that no
+// longer plays, and Escape still ends Pindle at once, with status 0; nothing waits for the server.
+TEST_P(ServerFaultTest, AStoppedServerHoldsUpNoKeyNorTheEnd) {
     pressKey("a");
     ASSERT_TRUE(app_->waitForFile("a.ogg")) << "stderr: " << app_->process().err();
     signalServer(SIGSTOP);
+    pressKeys({"b", "c", "b", "1"});
+    EXPECT_TRUE(app_->waitForFile("butterfly.jpg")) << "stderr: " << app_->process().err();
+    EXPECT_TRUE(app_->waitForFile("1.ogg")) << "stderr: " << app_->process().err();
+    EXPECT_TRUE(
+        waitUntil([&] { return app_->process().out().find("white\n") != std::string::npos; }, 5s))
+        << "the digit's colour was not painted; stdout: " << app_->process().out();
     const auto pressed = std::chrono::steady_clock::now();
     pressKey("Escape");
     const std::optional<int> status = app_->waitForExit(1s);
@@ -436,6 +472,47 @@ TEST_P(PulseRoadTest, ARestartIntoAHungServerCostsAKeyNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Roads, PulseRoadTest,
                          ::testing::Values(Road{"PipeWirePulse", true, false, ""},
+                                           Road{"PulseAudio", false, false, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Each sound is a decoder of its own on the road's connection, made at its key and let go at the
+// next: after a thousand keys nothing of them is left.
+class ThousandKeysTest : public ServerFaultTest {
+  protected:
+    // Types `n` keys of every kind; true once Pindle has used no processor time for a while.
+    bool type(int n) {
+        static const std::vector<std::string> keys{"a", "b", "c",     "m",    "z",  "q",    "0",
+                                                   "7", "4", "space", "Left", "F1", "comma"};
+        std::vector<std::string> batch;
+        for (int i = 0; i < n; ++i) batch.push_back(keys[i % keys.size()]);
+        pressKeys(batch, 4);
+        return waitForIdle(app_->process(), 60s);
+    }
+};
+
+TEST_P(ThousandKeysTest, LeaveNothingBehind) {
+    // Every picture shown once and kept, every sound met.
+    ASSERT_TRUE(type(200)) << "stderr: " << app_->process().err();
+    const long warm = app_->process().residentKb();
+    ASSERT_TRUE(type(1000)) << "stderr: " << app_->process().err();
+    const long after = app_->process().residentKb();
+    std::cout << "[ measured ] VmRSS " << warm << " kB after 200 keys, " << after
+              << " kB after 1200\n";
+    ASSERT_TRUE(app_->process().running());
+    EXPECT_EQ(app_->process().err(), "");
+    // A sanitized build keeps freed memory in quarantine, so it grows whatever the program does;
+    // LeakSanitizer looks for leaks at its exit instead. Elsewhere 16 MB is what rests of the
+    // allocator and the last pictures move the figure by (tests/e2e/mash_test.cpp), and a sound
+    // left behind at each key is more.
+    if (!kSanitized) {
+        EXPECT_LT(after - warm, 16 * 1024) << "kB grown over 1000 keys";
+    }
+    std::string seen;
+    EXPECT_TRUE(pindleOnServer(seen)) << seen;
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ThousandKeysTest,
+                         ::testing::Values(Road{"PipeWire", true, false, ""},
                                            Road{"PulseAudio", false, false, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -213,6 +213,19 @@ long Process::cpuTicks() const {
     return utime + stime;
 }
 
+bool waitForIdle(Process& p, std::chrono::milliseconds timeout) {
+    long before = p.cpuTicks();
+    return waitUntil(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            long now = p.cpuTicks();
+            bool idle = now - before <= 1;  // a tick is 10 ms: one may be the event loop's own
+            before = now;
+            return idle;
+        },
+        timeout, std::chrono::milliseconds(0));
+}
+
 std::string Process::out() const { return readText(*capture_ / "stdout"); }
 std::string Process::err() const { return readText(*capture_ / "stderr"); }
 

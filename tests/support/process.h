@@ -72,6 +72,10 @@ std::vector<pid_t> descendants(pid_t root);
 // Whether a process below `root` runs `program` (by its name in /proc/PID/comm).
 bool runsBelow(pid_t root, const std::string& program);
 
+// Waits until the process has used no processor time for a while (every key it was sent handled,
+// a held key's repeats included); false after `timeout`.
+bool waitForIdle(Process& p, std::chrono::milliseconds timeout);
+
 // The peak resident memory of a process and every process below it (helpers it starts), in kB:
 // the sum of each one's own peak (VmHWM) as last seen, so never less than the tree's true peak as
 // long as each helper is seen once. Call sample() often while the tree runs.

@@ -52,7 +52,7 @@ void openStandardDescriptors() {
 void init() {
     openStandardDescriptors();
     try {
-        o = std::make_unique<AudioOutput>(AudioOutput::chunkFrames,
+        o = std::make_unique<AudioOutput>(AudioOutput::pipewireQuantum,
                                           AudioOutput::Road::serverProtocol,
                                           AudioOutput::usualChunkFrames);
     } catch (const std::runtime_error& e) {
