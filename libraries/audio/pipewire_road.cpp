@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "data/sound_shape.h"
+
 namespace pindle::audio {
 
 namespace {
@@ -64,13 +66,9 @@ struct PipeWireSound::Decoder {
         try {
             const vorbis_info* info = ov_info(&file, -1);
             if (!info) throw std::runtime_error("damaged Ogg Vorbis data");
-            // Mono or stereo, as every voice is: where Vorbis puts a third channel is not where
-            // PipeWire does.
-            if (info->channels < 1 || info->channels > 2)
-                throw std::runtime_error("a sound of more than two channels");
-            if (info->rate < 1000 || info->rate > 384000)
-                throw std::runtime_error("an Ogg Vorbis rate of " + std::to_string(info->rate) +
-                                         " Hz");
+            if (const std::string problem = data::soundShapeProblem(info->channels, info->rate);
+                !problem.empty())
+                throw std::runtime_error(problem);
             soundChannels = info->channels;
             decoded.resize(mostFrames * soundChannels);
             resampled.resize(mostFrames * soundChannels);

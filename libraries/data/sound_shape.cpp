@@ -4,7 +4,9 @@ namespace pindle::data {
 
 namespace {
 
-// PulseAudio takes no rate above this (PA_RATE_MAX).
+// PulseAudio takes no rate above this (PA_RATE_MAX); below the least, PipeWire's road would
+// resample one frame into more than its buffers hold.
+constexpr long leastRate = 1'000;
 constexpr long mostRate = 384'000;
 
 }  // namespace
@@ -15,8 +17,9 @@ std::string soundShapeProblem(long channels, long rate) {
     if (channels < 1) return "a sound with no channels";
     if (channels > 2)
         return "a sound of " + std::to_string(channels) + " channels (one or two play)";
-    if (rate < 1 || rate > mostRate)
-        return "a sound at " + std::to_string(rate) + " frames a second (1 to 384000 play)";
+    if (rate < leastRate || rate > mostRate)
+        return "a sound at " + std::to_string(rate) + " frames a second (" +
+               std::to_string(leastRate) + " to " + std::to_string(mostRate) + " play)";
     return "";
 }
 
