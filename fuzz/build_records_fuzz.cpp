@@ -26,8 +26,10 @@ struct Folders {
 
 const Folders& folders() {
     static const Folders f = [] {
-        char name[] = "/tmp/pindle-fuzz-XXXXXX";
-        if (!::mkdtemp(name)) std::abort();
+        // In fuzz/run's own folder, which goes when the run ends.
+        const char* tmp = std::getenv("TMPDIR");
+        std::string name = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/pindle-fuzz-XXXXXX";
+        if (!::mkdtemp(name.data())) std::abort();
         Folders f{std::string(name) + "/defaults", std::string(name) + "/data", ""};
         f.cache = f.data + "/" + pindle::data::layout::cacheFolder;
         for (const std::string& d : {f.defaults, f.defaults + "/sounds", f.defaults + "/pictures",

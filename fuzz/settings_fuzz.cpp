@@ -15,8 +15,10 @@ namespace {
 
 const std::string& settingsFile() {
     static const std::string file = [] {
-        char name[] = "/tmp/pindle-fuzz-XXXXXX";
-        if (!::mkdtemp(name)) std::abort();
+        // In fuzz/run's own folder, which goes when the run ends.
+        const char* tmp = std::getenv("TMPDIR");
+        std::string name = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/pindle-fuzz-XXXXXX";
+        if (!::mkdtemp(name.data())) std::abort();
         return std::string(name) + "/settings";
     }();
     return file;
