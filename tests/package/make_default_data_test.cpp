@@ -32,19 +32,26 @@ RunResult makeFolders(const fs::path& inputs, const fs::path& set, const fs::pat
                std::chrono::seconds(120));
 }
 
+// An English language file of a few words and sounds: a recipe of the tree's form, cheap to make.
+void writeEnglish(const fs::path& inputs, const std::string& words, const std::string& says) {
+    fs::create_directories(inputs / "languages");
+    writeText(inputs / "languages/en.txt",
+              "language en English\nvoice flite:rms\n" + words + says);
+}
+
 TEST(MakeDefaultData, WorksInsideTheSetsFolderAndLeavesNothingBehind) {
     TempDir scratch;
     const fs::path inputs = scratch / "inputs";
     fs::create_directory(inputs);
-    writeText(inputs / "sounds.txt", "a a\n");
-    writeText(inputs / "pictures.txt",
-              "apple " PINDLE_SOURCE_DIR "/tools/default-data/xylophone.svg\n");
+    writeEnglish(inputs, "word a apple apple " PINDLE_SOURCE_DIR "/tools/default-data/xylophone.svg\n",
+                 "say a ay\n");
     const fs::path set = scratch / "set";
     const RunResult r = makeFolders(inputs, set, scratch.path());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(listing(set),
               "pictures/\npictures/apple.jpg\nrecipes/\nrecipes/done\nrecipes/pictures/\n"
-              "recipes/pictures/apple\nrecipes/sounds/\nrecipes/sounds/a\nsounds/\nsounds/a.ogg\n");
+              "recipes/pictures/apple\nrecipes/sounds/\nrecipes/sounds/a\nrecipes/sounds/apple\n"
+              "sounds/\nsounds/a.ogg\nsounds/apple.ogg\nwords.txt\n");
 
     // The same recipe makes the same bytes in another folder: the package builds the same twice.
     const fs::path again = scratch / "again";
@@ -58,17 +65,17 @@ TEST(MakeDefaultData, TakesTheTreesIconsAndNamesTheToolForOneNotThere) {
     TempDir scratch;
     const fs::path inputs = scratch / "inputs";
     fs::create_directory(inputs);
-    writeText(inputs / "sounds.txt", "");
-    writeText(inputs / "pictures.txt", "apple noto:red-apple\n");
+    writeEnglish(inputs, "word a apple apple noto:red-apple\n", "");
     RunResult r = makeFolders(inputs, scratch / "set", scratch.path());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::is_regular_file(scratch / "set/pictures/apple.jpg"));
 
-    writeText(inputs / "pictures.txt", "apple noto:red-apple\nbee noto:no-such-icon\n");
+    writeEnglish(inputs, "word a apple apple noto:no-such-icon\n", "");
     r = makeFolders(inputs, scratch / "set", scratch.path());
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("no " + (inputs / "icons/noto/no-such-icon.svg").string() +
-                         " (picture bee, noto:no-such-icon): run tools/refresh-default-pictures"),
+                         " (picture apple of " + (inputs / "languages/en.txt").string() +
+                         ", noto:no-such-icon): run tools/refresh-default-pictures"),
               std::string::npos)
         << r.err;
 }
@@ -93,12 +100,13 @@ TEST(RefreshDefaultPictures, KeepsEachNamedIconAsAnSvgThatNamesItsOriginAndLicen
     TempDir scratch;
     const fs::path inputs = scratch / "inputs";
     writeIconSet(scratch / "package");
-    fs::create_directories(inputs / "de");
+    fs::create_directories(inputs);
     writeText(inputs / "icon-sets.txt", "t " + (scratch / "package").string() + "\n");
-    writeText(inputs / "sounds.txt", "");
-    writeText(inputs / "pictures.txt", "# a comment\napple t:square\nbox t:box\n");
-    // Another language's list, in a folder of its own, shares the icons.
-    writeText(inputs / "de/pictures.txt", "apfel t:square\nbreit t:wide\n");
+    writeEnglish(inputs, "# a comment\nword a apple apple t:square\nword b box box t:box\n", "");
+    // Another language's words share the icons.
+    writeText(inputs / "languages/de.txt",
+              "language de Deutsch\nvoice espeak-ng:de\nword a apple apfel t:square\n"
+              "word b box breit t:wide\n");
     fs::create_directories(inputs / "icons/t");
     writeText(inputs / "icons/t/gone.svg", "<svg/>");
     const auto refresh = [&](std::vector<std::string> more = {}) {
@@ -111,7 +119,7 @@ TEST(RefreshDefaultPictures, KeepsEachNamedIconAsAnSvgThatNamesItsOriginAndLicen
 
     RunResult r = refresh();
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("no list names " + (inputs / "icons/t/gone.svg").string()),
+    EXPECT_NE(r.err.find("no language file names " + (inputs / "icons/t/gone.svg").string()),
               std::string::npos)
         << r.err;
     EXPECT_EQ(listing(inputs / "icons"), "t/\nt/box.svg\nt/gone.svg\nt/square.svg\nt/wide.svg\n");
@@ -138,7 +146,7 @@ TEST(RefreshDefaultPictures, KeepsEachNamedIconAsAnSvgThatNamesItsOriginAndLicen
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_TRUE(fs::is_regular_file(scratch / "set/pictures/box.jpg"));
 
-    // A second run writes nothing; --prune takes away what no list names.
+    // A second run writes nothing; --prune takes away what no language file names.
     r = refresh({"--prune"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("3 icons in " + (inputs / "icons").string() + ", 0 written"),
@@ -147,13 +155,13 @@ TEST(RefreshDefaultPictures, KeepsEachNamedIconAsAnSvgThatNamesItsOriginAndLicen
     EXPECT_EQ(listing(inputs / "icons"), "t/\nt/box.svg\nt/square.svg\nt/wide.svg\n");
 
     // An alias that changes the icon is not the icon: the set has no such picture to take.
-    writeText(inputs / "pictures.txt", "apple t:flipped\n");
+    writeEnglish(inputs, "word a apple apple t:flipped\n", "");
     r = refresh();
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("cannot take the icon flipped out of " + (scratch / "package").string()),
               std::string::npos)
         << r.err;
-    writeText(inputs / "pictures.txt", "apple other:square\n");
+    writeEnglish(inputs, "word a apple apple other:square\n", "");
     r = refresh();
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("no icon set other in " + (inputs / "icon-sets.txt").string()),
