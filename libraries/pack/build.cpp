@@ -198,6 +198,23 @@ double defaultSoundLevel(const std::string& defaults, const std::string& data) {
                         ownFolder(top, data::layout::cacheFolder));
 }
 
+std::string lastDefaults(const std::string& data) {
+    try {
+        const data::Fd top = data::openFolder(data);
+        const std::string cachePath = inFolder(data, data::layout::cacheFolder);
+        std::optional<data::Fd> cache =
+            data::ownFolderAt(top.get(), data::layout::cacheFolder, cachePath, false);
+        if (!cache) return "";
+        const Folder folder{std::move(*cache), cachePath};
+        std::istringstream state(readOwn(folder, data::layout::buildStateFile));
+        for (std::string line; std::getline(state, line);)
+            if (line.starts_with("defaults ")) return line.substr(9);
+    } catch (const std::exception&) {
+        // no build, or none that can be read: no language but English
+    }
+    return "";
+}
+
 // The data files' identities, as the state records them.
 std::string outputsOf(const Folder& top) {
     std::string lines;

@@ -275,6 +275,11 @@ TEST_F(Languages, ChangingTheLanguageRemakesTheDataFilesAndKeepsEveryOwnFile) {
         EXPECT_NE(r.out.find("b.wav: the letter b"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("dog.jpg: the picture for d (dog)"), std::string::npos) << r.out;
         EXPECT_EQ(contents(data / "own"), own);
+        // check names them as the build does.
+        const RunResult checked =
+            run(ProcessOptions({installed(BINDIR "/pindle-pack").string(), "check", data.string()},
+                               scratch.str(), german));
+        EXPECT_NE(checked.out.find(step.apfel), std::string::npos) << checked.out;
         sounds.push_back(sha(data / "sounds.dat"));
         pictures.push_back(sha(data / "imgs.dat"));
         // Nothing changed: nothing made again.
