@@ -147,7 +147,7 @@ Language readLanguage(const std::string& folder, const std::string& code) {
         if (language.code.empty()) {
             if (f.size() < 3 || f[0] != "language")
                 fail(number, "the first line must be \"language CODE NAME\" (language de Deutsch)");
-            const std::string_view name = trimmed(l.substr(l.find(f[2])));
+            const std::string_view name = trimmed(l.substr(f[2].data() - l.data()));
             if (!isCode(f[1])) fail(number, "not a language code: " + std::string(f[1]));
             if (f[1] != code)
                 fail(number, "says " + std::string(f[1]) + ", but its folder is " + code);
