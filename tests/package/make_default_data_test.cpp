@@ -150,6 +150,7 @@ TEST(MakeDefaultData, NamesTheLineOfALanguageFilesFault) {
              {"banaan", "appel", file + ":5: appel is already the word for a"},
              {"banaan", "Banaan", file + ":5: word \"Banaan\": lowercase"},
              {"banaan", "ba/naan", file + ":5: word \"ba/naan\": lowercase"},
+             {"banaan", "ba.naan", file + ":5: word \"ba.naan\": lowercase"},
              {"say 1 een", "say 1 een\nsay 2 twee", file + ":9: sound 2 is not one of en.txt's"},
              {"say b b", "say b b\nsay b bee", file + ":8: sound b is said twice"},
              {"language nl", "language de", file + ":2: language de in a file named nl.txt"},
