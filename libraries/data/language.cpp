@@ -68,6 +68,8 @@ std::optional<std::string> wordProblem(std::string_view word) {
     if (word.front() == '.' || word.front() == '-' || word.back() == '~')
         return "a file named so would be hidden or taken for an option";
     if (word.find_first_of("/\\") != word.npos) return "a file name cannot hold / or \\";
+    if (word.find('.') != word.npos)
+        return "a word has no dot: a file named by it has one extension";
     if (std::any_of(word.begin(), word.end(), isUpper)) return "names are lower case";
     return std::nullopt;
 }

@@ -75,6 +75,7 @@ TEST(Language, ReadsAWordsFileAndRefusesADamagedOneByName) {
         {wordsText("language de Deutsch", {{'a', "Apfel"}}), "lower case"},
         {wordsText("language de Deutsch", {{'a', "ap/fel"}}), "cannot hold /"},
         {wordsText("language de Deutsch", {{'a', ".apfel"}}), "hidden"},
+        {wordsText("language de Deutsch", {{'a', "ap.fel"}}), "a word has no dot"},
         {wordsText("language de Deutsch", {{'a',
                                             "ap\x1b"
                                             "fel"}}),
