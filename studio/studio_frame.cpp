@@ -18,6 +18,7 @@
 #include "convert/formats.h"
 #include "data/escape.h"
 #include "data/files.h"
+#include "data/language.h"
 #include "data/layout.h"
 #include "data/settings.h"
 #include "pack/build.h"
@@ -279,15 +280,22 @@ void StudioFrame::makeApplyControls(wxSizer* right) {
     const std::string settingsPath =
         pindle::data::inFolder(places_.data, pindle::data::layout::settingsFile);
     std::ostringstream settingsSaid;
-    escapeHeld->SetValue(pindle::data::readSettings(settingsPath, settingsSaid).escapeHeld);
+    const pindle::data::Settings settings = pindle::data::readSettings(settingsPath, settingsSaid);
+    escapeHeld->SetValue(settings.escapeHeld);
+    // A language Pindle does not have is said here too.
+    pindle::data::chosenLanguage(pindle::data::languagesIn(places_.defaults, settingsSaid),
+                                 settings, settingsPath, settingsSaid);
     std::cerr << settingsSaid.str();
     // What is wrong with the file is said where the parent looks too: its first line.
     settingsTrouble_ = settingsSaid.str().substr(0, settingsSaid.str().find('\n'));
     if (settingsTrouble_.starts_with("Pindle: ")) settingsTrouble_.erase(0, 8);
     escapeHeld->Bind(wxEVT_CHECKBOX, [this, escapeHeld, settingsPath](wxCommandEvent&) {
         try {
-            pindle::data::writeSettings(settingsPath,
-                                        pindle::data::Settings{escapeHeld->IsChecked()});
+            // The other choices stay as the file has them.
+            std::ostringstream ignored;
+            pindle::data::Settings changed = pindle::data::readSettings(settingsPath, ignored);
+            changed.escapeHeld = escapeHeld->IsChecked();
+            pindle::data::writeSettings(settingsPath, changed);
         } catch (const std::exception& e) {
             escapeHeld->SetValue(!escapeHeld->IsChecked());
             fail(std::string("cannot keep the choice: ") + e.what());

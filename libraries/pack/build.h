@@ -19,6 +19,10 @@ using BuildProgress = std::function<void(double fraction, const std::string& ste
 std::string buildDataFolder(const std::string& defaults, const std::string& data,
                             const BuildProgress& progress = {});
 
+// The default set the last build of `data` was made from, as its state names it; empty when there
+// was none (or its record is unreadable). `check` names own files by the language it chooses.
+std::string lastDefaults(const std::string& data);
+
 // The loudness (LUFS) a parent's sounds are set to: the median of the default voices, measured
 // once per default set and kept in data's cache/.
 double defaultSoundLevel(const std::string& defaults, const std::string& data);
