@@ -75,13 +75,21 @@ void OwnFolder::read() {
     for (OwnKind kind : {OwnKind::Sound, OwnKind::Picture}) {
         auto& index = kind == OwnKind::Sound ? sounds_ : pictures_;
         auto& ignored = kind == OwnKind::Sound ? ignoredSounds_ : ignoredPictures_;
-        for (pack::OwnEntry& e : pack::readOwnFolder(folderOf(own_, kind), kind)) {
+        const pack::OwnRefusal refused = [&](const pack::OwnEntry& e) {
+            return report_.refusal(e);
+        };
+        for (pack::OwnEntry& e : pack::readOwnFolder(folderOf(own_, kind), kind, refused)) {
             if (e.answers())
                 index.emplace(*e.name, std::move(e));
             else
                 ignored.push_back(std::move(e));
         }
     }
+}
+
+void OwnFolder::judge(pack::BuildReport report) {
+    report_ = std::move(report);
+    read();
 }
 
 std::optional<std::string> OwnFolder::soundFile(const std::string& name) const {

@@ -1,0 +1,32 @@
+// The naming rule's words, made once for a folder rather than for each of its files: the
+// library's own, behind nameOwnFile (pack/own_files.h).
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pack/own_files.h"
+
+namespace pindle::pack {
+
+// The names a kind of file may have, and every other name a parent may mean one of them by (what
+// Pindle says for it, "window" for windows2; the key's own name, "apostrophe" for tick).
+class OwnNames {
+  public:
+    explicit OwnNames(OwnKind kind);
+    // What `fileName` answers, or why it answers nothing.
+    Naming name(const std::string& fileName) const;
+
+  private:
+    bool has(const std::string& name) const;
+    std::optional<std::string> meant(const std::string& name) const;
+
+    bool pictures_;
+    std::vector<std::string> asked_;                          // sorted
+    std::vector<std::pair<std::string, std::string>> forms_;  // another name -> the name
+    std::map<std::string, std::string> words_;                // letter -> its picture's word
+};
+
+}  // namespace pindle::pack
