@@ -36,8 +36,7 @@ BuildReport::BuildReport(const std::string& report, std::optional<timespec> made
                 if (line == data::escaped(reportHeading(kind))) under = &lines_[kind];
             continue;
         }
-        if (under && line.find(refused_) != std::string::npos)
-            under->push_back(line.substr(2));
+        if (under && line.find(refused_) != std::string::npos) under->push_back(line.substr(2));
     }
 }
 
