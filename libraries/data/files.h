@@ -59,18 +59,19 @@ Fd openRegularFile(const std::string& path, off_t* size = nullptr);
 std::string readFile(const std::string& path, std::size_t maxBytes);
 
 // Writes `bytes` to `path` through a new temporary file beside it (created exclusively, never
-// through a link), renamed over `path`: a symlink, a FIFO or another process's file at `path` is
-// replaced, never written through, and a reader sees the old file or the new one, whole. The
-// temporary file is gone when this throws.
+// through a link; the folders on the way to it may be links), renamed over `path`: a symlink, a
+// FIFO or another process's file at `path` is replaced, never written through, and a reader sees
+// the old file or the new one, whole. The temporary file is gone when this throws.
 void replaceFile(const std::string& path, const std::string& bytes);
+
+// The folder at `path`, following links (a folder the parent chose may be one): where the
+// folders below are reached from.
+Fd openFolder(const std::string& path);
 
 // Folders and files Pindle keeps for itself (the data folder's cache/ and all below it,
 // own/.removed/) are reached relative to their parent folder and never through a link: a link
 // planted there could send a write, a move or a clean-up out of the data folder. `shown` is the
 // path that messages name.
-
-// The folder at `path`, following links (a folder the parent chose may be one).
-Fd openFolder(const std::string& path);
 
 // The folder `name` of the open folder `parent`, made (mode 0755) when missing and `create` is
 // set; nullopt when it is missing and not made. A link or anything but a folder there throws
