@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio/loop_lock.h"
 #include "audio/ogg_memory.h"
 
 namespace pindle::audio {
@@ -25,18 +26,7 @@ constexpr int channels = 2;  // the stream's: a mono sound plays on both
 // buffer gets silence after them, and no graph runs that large a quantum on our stream.
 constexpr size_t mostFrames = 8192;
 
-// The thread loop's lock, for as long as the object lives: every call into PipeWire from outside
-// the loop's thread holds it.
-class Locked {
-  public:
-    explicit Locked(pw_thread_loop* loop) : loop_(loop) { pw_thread_loop_lock(loop_); }
-    ~Locked() { pw_thread_loop_unlock(loop_); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-
-  private:
-    pw_thread_loop* loop_;
-};
+using Locked = LoopLock<pw_thread_loop, pw_thread_loop_lock, pw_thread_loop_unlock>;
 
 std::string errorText(int error) { return std::strerror(error < 0 ? -error : error); }
 

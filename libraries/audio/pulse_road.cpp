@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "audio/loop_lock.h"
 #include "audio/ogg_memory.h"
 
 namespace pindle::audio {
@@ -35,18 +36,8 @@ constexpr auto stallAfter = 1s;
 // Between tries to reach a server that has not been ready yet.
 constexpr pa_usec_t retryUsec = 1'000'000;
 
-// The mainloop's lock, for as long as the object lives: every call into the context or a stream
-// from outside libpulse's thread holds it.
-class Locked {
-  public:
-    explicit Locked(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
-    ~Locked() { pa_threaded_mainloop_unlock(loop_); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-
-  private:
-    pa_threaded_mainloop* loop_;
-};
+using Locked =
+    LoopLock<pa_threaded_mainloop, pa_threaded_mainloop_lock, pa_threaded_mainloop_unlock>;
 
 std::string contextError(pa_context* context) { return pa_strerror(pa_context_errno(context)); }
 
