@@ -8,13 +8,14 @@
 
 #include "data/failure.h"
 #include "data/files.h"
+#include "data/text.h"
 
 namespace pindle::data {
 
 std::string runningProgramFolder() {
     std::string self(PATH_MAX, '\0');
     const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
-    if (n <= 0) throw systemFailure("cannot find this program's own folder");
+    if (n <= 0) throw systemFailure(tr("cannot find this program's own folder"));
     self.resize(size_t(n));
     return self.substr(0, self.rfind('/'));
 }

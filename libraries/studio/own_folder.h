@@ -38,10 +38,6 @@ class OwnFolder {
     const std::vector<pack::OwnEntry>& ignored(pack::OwnKind kind) const {
         return kind == pack::OwnKind::Sound ? ignoredSounds_ : ignoredPictures_;
     }
-    // Name -> the file of `kind`'s folder that answers it.
-    const std::map<std::string, pack::OwnEntry>& answering(pack::OwnKind kind) const {
-        return kind == pack::OwnKind::Sound ? sounds_ : pictures_;
-    }
 
     // Stores NAME.ogg (WORD.jpg) after moving aside every own file that answered the name.
     // Returns the path written.
