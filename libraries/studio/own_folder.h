@@ -5,6 +5,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,7 @@ class OwnFolder {
   private:
     std::string own_;
     pack::BuildReport report_;
+    std::set<std::string> keptSince_;  // the files Studio wrote since the report
     std::map<std::string, pack::OwnEntry> sounds_, pictures_;  // name -> what answers it
     std::vector<pack::OwnEntry> ignoredSounds_, ignoredPictures_;
 };

@@ -337,7 +337,8 @@ TEST(Session, SeesTheOwnFolderChangeAndCountsARefusedFileAsLeftOut) {
 // and says why a.flac is left out in the words of the build's report, whatever they are.
 TEST(Session, PlaysWhatTheBuildPlaysWhenAFileCannotBeConverted) {
     TempDir dir("studio-session");
-    for (const char* folder : {"defaults/sounds", "defaults/pictures", "data/own/sounds"})
+    for (const char* folder :
+         {"defaults/sounds", "defaults/pictures", "data/own/sounds", "data/own/pictures"})
         fs::create_directories(dir / folder);
     const std::string tone = pindle_test::toneBytes(440, 0.8, 0.5);
     for (const char* name : {"a", "b", "c"})
@@ -350,6 +351,7 @@ TEST(Session, PlaysWhatTheBuildPlaysWhenAFileCannotBeConverted) {
                {"b.wav", false},  {"c.mp3", false}, {"c.ogg", false}};
     for (const auto& o : own)
         writeText(dir / "data/own/sounds" / o.file, o.decodes ? tone : "not a sound at all");
+    writeText(dir / "data/own/pictures/dog.jpg", "not a picture at all");
     const std::string report =
         pindle::pack::buildDataFolder((dir / "defaults").string(), (dir / "data").string(), {});
 
@@ -376,7 +378,15 @@ TEST(Session, PlaysWhatTheBuildPlaysWhenAFileCannotBeConverted) {
                                                                             << report;
             EXPECT_EQ(f.refused, leftOut.back() != "a.wav") << f.line;
         }
-        EXPECT_EQ(leftOut,
-                  (std::vector<std::string>{"a.flac", "a.wav", "b.wav", "c.mp3", "c.ogg"}));
+        EXPECT_EQ(leftOut, (std::vector<std::string>{"a.flac", "a.wav", "b.wav", "c.mp3", "c.ogg",
+                                                     "dog.jpg"}));
     }
+
+    // A picture kept in place of the refused one is the parent's at once: the report was about
+    // the file it replaced, though the new one has its name.
+    const long dog = rowOf(afterApply, "dog");
+    ASSERT_TRUE(afterApply.offerPicture(dog, "the new dog")) << afterApply.status();
+    afterApply.keepPicture();
+    EXPECT_TRUE(afterApply.yourPicture(dog)) << afterApply.status();
+    EXPECT_EQ(afterApply.pictureFile(dog), (dir / "data/own/pictures/dog.jpg").string());
 }
