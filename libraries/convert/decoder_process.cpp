@@ -21,6 +21,7 @@
 #include "convert/convert.h"
 #include "data/escape.h"
 #include "data/files.h"
+#include "data/our_places.h"
 
 namespace pindle::convert {
 

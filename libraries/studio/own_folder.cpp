@@ -75,13 +75,23 @@ void OwnFolder::read() {
     for (OwnKind kind : {OwnKind::Sound, OwnKind::Picture}) {
         auto& index = kind == OwnKind::Sound ? sounds_ : pictures_;
         auto& ignored = kind == OwnKind::Sound ? ignoredSounds_ : ignoredPictures_;
-        for (pack::OwnEntry& e : pack::readOwnFolder(folderOf(own_, kind), kind)) {
+        // A file Studio kept since is new: the report says nothing of it, whatever its name.
+        const pack::OwnRefusal refused = [&](const pack::OwnEntry& e) {
+            return keptSince_.contains(e.path) ? std::nullopt : report_.refusal(e);
+        };
+        for (pack::OwnEntry& e : pack::readOwnFolder(folderOf(own_, kind), kind, refused)) {
             if (e.answers())
                 index.emplace(*e.name, std::move(e));
             else
                 ignored.push_back(std::move(e));
         }
     }
+}
+
+void OwnFolder::judge(pack::BuildReport report) {
+    report_ = std::move(report);
+    keptSince_.clear();
+    read();
 }
 
 std::optional<std::string> OwnFolder::soundFile(const std::string& name) const {
@@ -135,11 +145,15 @@ auto thenRead(OwnFolder& own, Change change) {
 }  // namespace
 
 std::string OwnFolder::keepSound(const std::string& name, const std::string& ogg) {
-    return thenRead(*this, [&] { return keep(own_, name, OwnKind::Sound, ogg, ".ogg"); });
+    return thenRead(*this, [&] {
+        return *keptSince_.insert(keep(own_, name, OwnKind::Sound, ogg, ".ogg")).first;
+    });
 }
 
 std::string OwnFolder::keepPicture(const std::string& word, const std::string& jpeg) {
-    return thenRead(*this, [&] { return keep(own_, word, OwnKind::Picture, jpeg, ".jpg"); });
+    return thenRead(*this, [&] {
+        return *keptSince_.insert(keep(own_, word, OwnKind::Picture, jpeg, ".jpg")).first;
+    });
 }
 
 bool OwnFolder::removeSound(const std::string& name) {

@@ -45,7 +45,6 @@ class Session {
 
     const std::vector<data::Row>& rows() const { return rows_; }
     const OwnFolder& own() const { return own_; }
-    bool microphone() const { return microphone_; }
 
     // Why `control`'s action cannot be done now, for the selected row or `row` (a picture dropped
     // on one), in the words the window says; empty when it can. Every action passes here.
@@ -147,13 +146,11 @@ class Session {
     void count(long row);
     std::string wait() const;
     std::string offered() const;
-    // The own folder's ignored files, and the files the build refused in `report`.
-    // `madeAt`: when the report was written; a file changed since is not judged by it.
+    // Reads the own folder again, judged by `report`: its ignored files, and those the build
+    // refused. `madeAt`: when the report was written; a file changed since is not judged by it.
     void find(const std::string& report, std::optional<timespec> madeAt);
     // The last build's report as it is kept in the data folder, for `find`.
     void findFromLastReport();
-    // An own file that answers `name` but that the build refused.
-    bool refused(pack::OwnKind kind, const std::string& name) const;
 
     std::string defaults_;
     std::string data_;
