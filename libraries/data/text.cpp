@@ -2,7 +2,32 @@
 
 #include <libintl.h>
 
+#include <clocale>
+
+#include "data/files.h"
+#include "locale_places.h"
+
 namespace pindle::data {
+
+const char* const localeFromBindir = localeFromBindirPath;
+const char* const localeFromProgramDir = localeFromProgramDirPath;
+
+std::string startTranslations(const char* localeFromProgram) {
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
+    std::string installed;
+    std::string folder;
+    try {
+        folder = ourFolder(localeFromProgram, localeInBuildPath, &installed);
+    } catch (const std::exception&) {
+        // No /proc: the texts stay English, which is no reason to stop.
+    }
+    if (folder.empty()) folder = installed;
+    if (!folder.empty()) ::bindtextdomain(textDomain, folder.c_str());
+    ::bind_textdomain_codeset(textDomain, "UTF-8");
+    ::textdomain(textDomain);
+    return folder;
+}
 
 const char* tr(const char* english) { return dgettext(textDomain, english); }
 

@@ -13,6 +13,17 @@ namespace pindle::data {
 
 inline constexpr const char* textDomain = "pindle";
 
+// Where each program finds the catalogues when installed: relative to its own folder, so a package
+// moved whole still speaks the parent's language. In a build tree, the tree's `locale/`.
+extern const char* const localeFromBindir;      // pindle-pack, pindle-studio
+extern const char* const localeFromProgramDir;  // Pindle, beside its library
+
+// Every program's first step: the desktop's language for the texts (LANGUAGE, LC_ALL,
+// LC_MESSAGES, LANG, as gettext reads them), in UTF-8 whatever the locale's own character set.
+// Numbers stay in the C locale's form: records and the names of converted files are written with
+// them and must read back the same in any language. Returns the folder bound.
+std::string startTranslations(const char* localeFromProgram);
+
 // The text in the desktop's language, or `english` itself where the catalogue has none.
 const char* tr(const char* english);
 // One or many: `english` for n == 1 in English, `englishMany` otherwise; the catalogue's own

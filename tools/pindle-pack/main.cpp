@@ -13,6 +13,7 @@
 #include "data/files.h"
 #include "data/layout.h"
 #include "data/settings.h"
+#include "data/text.h"
 #include "pack/build.h"
 #include "pack/pack.h"
 #include "pack_check/check.h"
@@ -126,6 +127,7 @@ int run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pindle::data::startTranslations(pindle::data::localeFromBindir);
     int status;
     try {
         status = run(std::vector<std::string>(argv + 1, argv + argc));

@@ -15,6 +15,7 @@
 #include "data/layout.h"
 #include "data/picture_store.h"
 #include "data/settings.h"
+#include "data/text.h"
 #include "startup/folders.h"
 #include "startup/mywin.h"
 #include "startup/state.h"
@@ -51,6 +52,7 @@ void openStandardDescriptors() {
 
 void init() {
     openStandardDescriptors();
+    pindle::data::startTranslations(pindle::data::localeFromProgramDir);
     try {
         o = std::make_unique<AudioOutput>(AudioOutput::pipewireQuantum,
                                           AudioOutput::Road::serverProtocol,
