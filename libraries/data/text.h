@@ -6,6 +6,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,5 +34,31 @@ const char* trn(const char* english, const char* englishMany, unsigned long n);
 // `pattern` with each {N} replaced by the Nth value (from 0); a {N} with no value, or any other
 // brace, stays as it is.
 std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values);
+
+// A sentence as the code writes it, in English with {N} for its values, where what is written is
+// kept (a build's report, a refusal's record) and read back in any language: it is stored in
+// English and put in the parent's language only where it is shown (`shown`). `many` and `count`:
+// its English plural, and the value that counts. `parts`: the values (bit N for {N}) that must be
+// sentences themselves for the text to be this one, so that "{0}: {1}" is not any text with a
+// colon in it.
+struct Sentence {
+    const char* one;
+    const char* many = nullptr;
+    unsigned count = 0;
+    unsigned parts = 0;
+};
+// The three ways to write one, each marked for the catalogue's template.
+constexpr Sentence sentence(const char* english) { return {english}; }
+constexpr Sentence plural(const char* english, const char* englishMany, unsigned count) {
+    return {english, englishMany, count};
+}
+constexpr Sentence joined(const char* english, unsigned parts) {
+    return {english, nullptr, 0, parts};
+}
+
+// `text` line by line in the desktop's language: a line (after its leading spaces) that is one of
+// `sentences` is that sentence's translation with its values put in, each value shown the same
+// way where it is a sentence itself (a reason inside a line); any other line stays as it is.
+std::string shown(std::string_view text, std::span<const Sentence> sentences);
 
 }  // namespace pindle::data
