@@ -96,16 +96,18 @@ bool isCount(std::string_view s) {
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// `text` in the desktop's language when it is one of `sentences`.
+// `text` in the desktop's language when it is one of `sentences`. `budget` bounds the tries: a name
+// full of ": " or " and " could otherwise make the joins try each way of splitting it, in depth.
 std::optional<std::string> asSentence(std::string_view text, std::span<const Sentence> sentences,
-                                      int depth) {
-    if (depth > 4) return std::nullopt;
+                                      int depth, int& budget) {
+    if (depth > 4 || --budget < 0) return std::nullopt;
     for (const Sentence& s : sentences) {
         for (const char* english : {s.one, s.many}) {
             if (!english) continue;
             std::vector<std::string_view> values;
             std::string result;
             const auto accept = [&] {
+                if (--budget < 0) return false;
                 const char* translated;
                 if (s.many) {
                     if (s.count >= values.size() || !isCount(values[s.count])) return false;
@@ -116,7 +118,8 @@ std::optional<std::string> asSentence(std::string_view text, std::span<const Sen
                 std::vector<std::string> own;
                 own.reserve(values.size());
                 for (std::size_t i = 0; i < values.size(); ++i) {
-                    std::optional<std::string> part = asSentence(values[i], sentences, depth + 1);
+                    std::optional<std::string> part =
+                        asSentence(values[i], sentences, depth + 1, budget);
                     if (!part && (s.parts & (1u << i))) return false;
                     own.push_back(part ? std::move(*part) : std::string(values[i]));
                 }
@@ -140,7 +143,8 @@ std::string shown(std::string_view text, std::span<const Sentence> sentences) {
         const std::size_t start = std::min(line.find_first_not_of(' '), line.size());
         out += line.substr(0, start);
         const std::string_view rest = line.substr(start);
-        out += asSentence(rest, sentences, 0).value_or(std::string(rest));
+        int budget = 20000;
+        out += asSentence(rest, sentences, 0, budget).value_or(std::string(rest));
         if (end == std::string_view::npos) break;
         out += '\n';
         text.remove_prefix(end + 1);

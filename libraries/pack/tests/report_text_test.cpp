@@ -59,6 +59,11 @@ TEST_F(InGerman, ShowsEachLineOfTheReportInTheLanguage) {
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(pindle::pack::shownReport(c.english), c.shown);
+    // A name that splits every way: shown at once, as it is where no way of reading it is found.
+    std::string name;
+    for (int i = 0; i < 80; ++i) name += "a: and ";
+    const std::string odd = "  " + name + ".wav: " + name;
+    EXPECT_EQ(pindle::pack::shownReport(odd), odd);
     EXPECT_EQ(pindle::pack::shownReport("own/sounds:\n  a.wav: the letter a\n"),
               "own/sounds:\n  a.wav: der Buchstabe a\n");
 }
