@@ -17,6 +17,7 @@
 #include "audio/quiet_stderr.h"
 #include "data/files.h"
 #include "data/limits.h"
+#include "data/text.h"
 
 namespace pindle::audio {
 
@@ -190,7 +191,8 @@ AudioOutput::AudioOutput(int frames, Road road, int usualFrames)
     if (pending_) {
         openStandIn(usualFrames > 0 ? usualFrames : frames);
         standIn_ = true;
-        note_ = "the sound server does not answer; Pindle plays without sound until it does";
+        note_ = pindle::data::tr(
+            "the sound server does not answer; Pindle plays without sound until it does");
         return;
     }
     if (!reason.empty()) throw std::runtime_error("cannot open the audio output: " + reason);
@@ -198,13 +200,18 @@ AudioOutput::AudioOutput(int frames, Road road, int usualFrames)
     pipewireRoad = pipewire_;
     std::string why;
     if (!failures.pipewire.empty())
-        why = "PipeWire's own audio driver did not open (" + failures.pipewire + ")";
-    if (!failures.pulse.empty())
-        why += (why.empty() ? "" : "; ") +
-               std::string("PulseAudio's own connection did not open (") + failures.pulse + ")";
+        why = pindle::data::fill(pindle::data::tr("PipeWire's own audio driver did not open ({0})"),
+                                 {failures.pipewire});
+    if (!failures.pulse.empty()) {
+        const std::string pulse = pindle::data::fill(
+            pindle::data::tr("PulseAudio's own connection did not open ({0})"), {failures.pulse});
+        why = why.empty() ? pulse : pindle::data::fill(pindle::data::tr("{0}; {1}"), {why, pulse});
+    }
     if (!why.empty())
-        note_ = why + "; playing through " + (pulse_ ? "PulseAudio" : "SDL's usual driver") +
-                " instead";
+        note_ = pindle::data::fill(
+            pulse_ ? pindle::data::tr("{0}; playing through PulseAudio instead")
+                   : pindle::data::tr("{0}; playing through SDL's usual driver instead"),
+            {why});
 }
 
 std::string AudioOutput::road() const {

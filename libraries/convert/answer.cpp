@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "convert/loudness.h"
+#include "convert/reasons.h"
 #include "data/picture_size.h"
 
 namespace pindle::convert::answer {
@@ -16,7 +17,7 @@ namespace pindle::convert::answer {
 namespace {
 
 [[noreturn]] void refuse(const std::string& what) {
-    throw Rejected(Rejected::Unreadable, "its decoder answered " + what);
+    throw Rejected(Rejected::Unreadable, data::fill(reasons::decoderAnswered.one, {what}));
 }
 
 // The answer's first line split into numbers; its rest is the payload.

@@ -14,6 +14,7 @@
 #include "pack/own_files.h"
 #include "pack/refusals.h"
 #include "pack/report.h"
+#include "pack/report_text.h"
 
 namespace pindle::pack {
 
@@ -23,20 +24,18 @@ namespace {
 constexpr const char* conversionVersion = "2";
 
 std::string fixFor(const convert::Rejected& r, OwnKind kind) {
-    if (r.tryAgain) return data::tr("it is tried again next time");
+    if (r.tryAgain) return report::triedAgain.one;
     switch (r.kind) {
         case convert::Rejected::Silent:
-            return data::tr("record it again, closer to the microphone");
+            return report::recordCloser.one;
         case convert::Rejected::TooLong:
-            return data::tr("cut it shorter");
+            return report::cutShorter.one;
         case convert::Rejected::TooLarge:
-            return kind == OwnKind::Sound ? data::tr("cut it shorter")
-                                          : data::tr("save a smaller copy");
+            return kind == OwnKind::Sound ? report::cutShorter.one : report::smallerCopy.one;
         case convert::Rejected::Unreadable:
             break;
     }
-    return kind == OwnKind::Sound ? data::tr("save it again as WAV, FLAC, Ogg, Opus or MP3")
-                                  : data::tr("save it again as JPEG or PNG");
+    return kind == OwnKind::Sound ? report::saveSound.one : report::savePicture.one;
 }
 
 class Converter {
@@ -133,7 +132,7 @@ void addFolder(const std::string& folder, std::optional<OwnKind> only,
             // Whichever helper failed (the file's, or the one measuring the default voices'
             // level for it), a failure that is not the file's own makes the next build try it.
             result.tryAgain = result.tryAgain || r.tryAgain;
-            return refusalLine(e.fileName, std::string(r.what()) + "; " + fixFor(r, *e.kind));
+            return refusalLine(e.fileName, r.what(), fixFor(r, *e.kind));
         }
     };
     for (const OwnEntry& e : readOwnFolder(folder, only, convertIt, language)) {
@@ -145,8 +144,10 @@ void addFolder(const std::string& folder, std::optional<OwnKind> only,
             continue;
         }
         Converter::Converted& c = converted.at(e.path);
-        const std::string use = e.fileName + ": " + ownUse(*e.name, *e.kind);
-        result.lines.push_back(data::escaped(c.warning.empty() ? use : use + "; " + c.warning));
+        const std::string use = ownUse(*e.name, *e.kind);
+        result.lines.push_back(data::escaped(aboutFile(
+            e.fileName,
+            c.warning.empty() ? use : data::fill(report::withWarning.one, {use, c.warning}))));
         (*e.kind == OwnKind::Sound ? result.sounds : result.pictures)[*e.name] = std::move(c.bytes);
     }
 }
@@ -174,17 +175,11 @@ bool isConvertedName(const std::string& name) {
 }
 
 std::string ownSummary(const OwnResult& own) {
-    using data::fill, data::trn;
-    const size_t sounds = own.sounds.size(), pictures = own.pictures.size();
-    std::string text = fill(
-        trn("{0} own sound and {1}", "{0} own sounds and {1}", sounds),
-        {std::to_string(sounds),
-         fill(trn("{0} own picture", "{0} own pictures", pictures), {std::to_string(pictures)})});
-    if (own.ignored > 0)
-        text += " " + fill(trn("({0} file ignored, see above)", "({0} files ignored, see above)",
-                               own.ignored),
-                           {std::to_string(own.ignored)});
-    return text;
+    const std::string sounds = counted(report::ownSounds, own.sounds.size());
+    const std::string pictures = counted(report::ownPictures, own.pictures.size());
+    if (own.ignored == 0) return data::fill(report::ownCounts.one, {sounds, pictures});
+    return data::fill(report::ownCountsIgnored.one,
+                      {sounds, pictures, counted(report::files, own.ignored)});
 }
 
 OwnResult convertOwn(const std::string& own, bool flat, const ConvertCache* cache,

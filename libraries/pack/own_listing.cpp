@@ -9,6 +9,8 @@
 #include "data/text.h"
 #include "pack/own_files.h"
 #include "pack/own_names.h"
+#include "pack/report.h"
+#include "pack/report_text.h"
 #include "pack/source_folder.h"
 
 namespace pindle::pack {
@@ -41,7 +43,7 @@ std::vector<Listed> list(const std::string& folder) {
 OwnEntry entryOf(Listed& e, const std::string& folder, std::optional<OwnKind> only,
                  const data::Language* language, std::optional<OwnNames>& soundNames,
                  std::optional<OwnNames>& pictureWords) {
-    using data::fill, data::tr;
+    using data::fill;
     OwnEntry o;
     o.fileName = std::move(e.fileName);
     o.path = std::move(e.path);
@@ -49,18 +51,17 @@ OwnEntry entryOf(Listed& e, const std::string& folder, std::optional<OwnKind> on
     if (convert::accepts(FileKind::Picture, o.fileName)) o.kind = OwnKind::Picture;
     if (e.folder) {
         o.kind.reset();
-        o.note = fill(tr("{0}: a folder; Pindle reads only the files right in {1}"),
-                      {o.fileName, only ? ownPath(*only) : folder});
+        o.note = aboutFile(o.fileName, fill(report::aFolder.one, {only ? ownPath(*only) : folder}));
     } else if (!o.kind) {
-        o.note = o.fileName + ": " +
-                 convert::notRead(only == OwnKind::Picture ? FileKind::Picture : FileKind::Sound,
-                                  o.fileName);
+        o.note = aboutFile(o.fileName, convert::notRead(only == OwnKind::Picture ? FileKind::Picture
+                                                                                 : FileKind::Sound,
+                                                        o.fileName));
     } else if (only && *o.kind != *only) {
         // "a sound among the pictures; move it to own/sounds"
         o.note =
-            fill(*o.kind == OwnKind::Sound ? tr("{0}: a sound among the pictures; move it to {1}")
-                                           : tr("{0}: a picture among the sounds; move it to {1}"),
-                 {o.fileName, ownPath(*o.kind)});
+            aboutFile(o.fileName, fill(*o.kind == OwnKind::Sound ? report::soundAmongPictures.one
+                                                                 : report::pictureAmongSounds.one,
+                                       {ownPath(*o.kind)}));
     } else {
         std::optional<OwnNames>& names = *o.kind == OwnKind::Sound ? soundNames : pictureWords;
         if (!names) names.emplace(*o.kind, language);
@@ -86,8 +87,8 @@ std::vector<OwnEntry> readOwnFolder(const std::string& folder, std::optional<Own
             auto& taken = *o.kind == OwnKind::Sound ? takenSounds : takenPictures;
             if (auto it = taken.find(*o.name); it != taken.end()) {
                 o.second = true;
-                o.note = data::fill(data::tr("{0}: {1} is already {2}; remove one of the two"),
-                                    {o.fileName, it->second, ownUse(*o.name, *o.kind)});
+                o.note = aboutFile(o.fileName, data::fill(report::already.one,
+                                                          {it->second, ownUse(*o.name, *o.kind)}));
             } else if (std::optional<std::string> why = refusal ? refusal(o) : std::nullopt) {
                 o.refused = true;
                 o.note = std::move(*why);

@@ -9,6 +9,8 @@
 #include "data/layout.h"
 #include "data/text.h"
 #include "pack/own_words.h"
+#include "pack/report.h"
+#include "pack/report_text.h"
 
 namespace pindle::pack {
 
@@ -105,7 +107,7 @@ std::optional<std::string> OwnNames::meant(const std::string& name) const {
 }
 
 Naming OwnNames::name(const std::string& fileName) const {
-    using data::fill, data::tr;
+    using data::fill;
     const std::string ext = convert::extensionOf(fileName);
     const std::string name = fileName.substr(0, fileName.size() - ext.size());
     if (has(name)) return {english(name), "", std::nullopt};
@@ -114,31 +116,20 @@ Naming OwnNames::name(const std::string& fileName) const {
         auto word = words_.find(lower(name));
         if (word != words_.end())
             return {std::nullopt,
-                    fill(tr("{0}: pictures are named after the word; rename it {1}"),
-                         {fileName, word->second + lowExt}),
+                    aboutFile(fileName, fill(report::byWord.one, {word->second + lowExt})),
                     word->second};
     }
     if (has(lower(name)))
-        return {
-            std::nullopt,
-            fill(tr("{0}: names are lower case; rename it {1}"), {fileName, lower(name) + lowExt}),
-            lower(name)};
-    if (std::optional<std::string> guess = meant(name))
-        return {
-            std::nullopt,
-            fill(tr("{0}: did you mean {1}? Rename it {2}"), {fileName, *guess, *guess + lowExt}),
-            guess};
-    if (pictures_)
         return {std::nullopt,
-                fill(tr("{0}: Pindle shows pictures only for its 26 words (apple, butterfly, … "
-                        "zebra); {1} is not one of them"),
-                     {fileName, name}),
+                aboutFile(fileName, fill(report::lowerCase.one, {lower(name) + lowExt})),
+                lower(name)};
+    if (std::optional<std::string> guess = meant(name))
+        return {std::nullopt,
+                aboutFile(fileName, fill(report::meant.one, {*guess, *guess + lowExt})), guess};
+    if (pictures_)
+        return {std::nullopt, aboutFile(fileName, fill(report::notAWord.one, {name})),
                 std::nullopt};
-    return {std::nullopt,
-            fill(tr("{0}: Pindle never asks for a sound named {1}; Pindle Studio and the parents' "
-                    "guide list the names"),
-                 {fileName, name}),
-            std::nullopt};
+    return {std::nullopt, aboutFile(fileName, fill(report::notAName.one, {name})), std::nullopt};
 }
 
 Naming nameOwnFile(const std::string& fileName, OwnKind kind) {
@@ -155,7 +146,7 @@ std::string ownPath(OwnKind kind) {
 
 std::string ownUse(const std::string& name, OwnKind kind) {
     if (kind == OwnKind::Picture)
-        return data::fill(data::tr("the picture for {0} ({1})"), {letterOfWord(name), name});
+        return data::fill(report::pictureFor.one, {letterOfWord(name), name});
     const data::Row* row = data::findRow(name);
     return row ? data::whatItIs(*row) : name;
 }

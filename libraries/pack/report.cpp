@@ -7,26 +7,29 @@
 
 #include "data/escape.h"
 #include "data/text.h"
+#include "pack/report_text.h"
 
 namespace pindle::pack {
 
-namespace {
-
-// What follows a refused file's name and ": ".
-const char* refusedPattern() { return data::tr("ignored, {0}"); }
-
-}  // namespace
-
 std::string reportHeading(OwnKind kind) { return ownPath(kind) + ":"; }
 
-std::string refusalLine(const std::string& fileName, const std::string& why) {
-    return fileName + ": " + data::fill(refusedPattern(), {why});
+std::string refusalLine(const std::string& fileName, const std::string& reason,
+                        const std::string& fix) {
+    return aboutFile(fileName, data::fill(report::ignored.one, {reason, fix}));
+}
+
+std::string aboutFile(const std::string& fileName, const std::string& what) {
+    return data::fill(report::fileLine.one, {fileName, what});
+}
+
+std::string counted(const data::Sentence& s, size_t n) {
+    return data::fill(n == 1 || !s.many ? s.one : s.many, {std::to_string(n)});
 }
 
 BuildReport::BuildReport(const std::string& report, std::optional<timespec> madeAt)
     : madeAt_(madeAt) {
-    const std::string pattern = refusedPattern();
-    refused_ = ": " + pattern.substr(0, pattern.find("{0}"));
+    const std::string_view pattern = report::ignored.one;
+    refused_ = ": " + std::string(pattern.substr(0, pattern.find("{0}")));
     std::vector<std::string>* under = nullptr;  // the heading's lines
     std::istringstream in(report);
     for (std::string line; std::getline(in, line);) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/text.h"
 #include "pack/own_files.h"
 
 namespace pindle::pack {
@@ -17,11 +18,18 @@ namespace pindle::pack {
 std::string reportHeading(OwnKind kind);
 
 // The line for a file that could not be converted: "b.ogg: ignored, it is silent; record it
-// again", not yet escaped.
-std::string refusalLine(const std::string& fileName, const std::string& why);
+// again", not yet escaped. Like every line the report keeps, in English (report_text.h's
+// sentences): `shownReport` puts it in the parent's language.
+std::string refusalLine(const std::string& fileName, const std::string& reason,
+                        const std::string& fix);
 
-// What a report says of the files it refused. The report is read in the language it was written
-// in: one written in another says nothing here until the next build.
+// "NAME: WHAT", the form of every line about one file.
+std::string aboutFile(const std::string& fileName, const std::string& what);
+
+// A counting sentence in English with its number: "3 own sounds".
+std::string counted(const data::Sentence& s, size_t n);
+
+// What a report says of the files it refused; the report is in English whatever the language.
 class BuildReport {
   public:
     // `madeAt`: when the report was written; a file changed since is not judged by it.

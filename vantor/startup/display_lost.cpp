@@ -4,6 +4,8 @@
 #include <gdk/gdk.h>
 #include <poll.h>
 #include <unistd.h>
+
+#include "data/text.h"
 #ifdef GDK_WINDOWING_WAYLAND
 #include <gdk/gdkwayland.h>
 #include <wayland-client.h>
@@ -21,7 +23,9 @@ namespace {
 [[noreturn]] void endForTheLostDisplay() {
     std::cout.flush();
     std::fflush(stdout);
-    std::cerr << "Pindle: the display is gone; start Pindle again from the desktop" << std::endl;
+    std::cerr << "Pindle: "
+              << pindle::data::tr("the display is gone; start Pindle again from the desktop")
+              << std::endl;
     ::_exit(1);
 }
 
