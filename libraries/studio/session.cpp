@@ -4,12 +4,17 @@
 
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <tuple>
 
 #include "convert/convert.h"
+#include "convert/formats.h"
 #include "data/escape.h"
 #include "data/files.h"
 #include "data/layout.h"
+#include "data/settings.h"
+#include "data/text.h"
+#include "pack/build.h"
 
 namespace pindle::studio {
 
@@ -18,13 +23,24 @@ namespace {
 // The microphone's samples are floats in [-1, 1]; this close to the end is clipping.
 constexpr float fullScale = 0.999f;
 
+using data::fill;
+using data::tr;
+using data::trn;
+
+std::string settingsPath(const std::string& data) {
+    return data::inFolder(data, data::layout::settingsFile);
+}
+
 }  // namespace
 
 Session::Session(const Places& places, bool microphone, bool speaker,
-                 std::optional<GnomeShortcuts> gnome)
+                 std::optional<GnomeShortcuts> gnome, std::ostream* errors)
     : defaults_(places.defaults),
       data_(places.data),
+      pindle_(places.pindle),
+      errors_(errors),
       own_(places.data),
+      pictures_(errors),
       gnome_(std::move(gnome)),
       rows_(data::catalogue()),
       yourSounds_(rows_.size()),
@@ -34,11 +50,32 @@ Session::Session(const Places& places, bool microphone, bool speaker,
     findFromLastReport();
     for (long i = 0; i < long(rows_.size()); ++i) count(i);
     if (gnome_) gnomeAnswer_ = gnome_->answer();
-    say(microphone_ ? "Select a row, press Record (or the space bar) and say what it shows. "
-                      "Apply makes Pindle use your own sounds and pictures."
-                    : "Select a row to hear it, or choose a picture for a word. Apply "
-                      "makes Pindle use your own sounds and pictures.");
+    if (!rows_.empty()) selected_ = 0;
+    say(microphone_ ? tr("Select a row, press Record (or the space bar) and say what it shows. "
+                         "Apply makes Pindle use your own sounds and pictures.")
+                    : tr("Select a row to hear it, or choose a picture for a word. Apply "
+                         "makes Pindle use your own sounds and pictures."));
+    // What is wrong with the settings file is said where the parent looks: its first line.
+    std::ostringstream settingsSaid;
+    escapeHeld_ =
+        data::readSettings(settingsPath(data_), settingsSaid, data::SettingsReader::Studio)
+            .escapeHeld;
+    std::istringstream said(settingsSaid.str());
+    bool first = true;
+    for (std::string line; std::getline(said, line); first = false) {
+        if (line.starts_with("Pindle: ")) line.erase(0, 8);
+        if (first)
+            fail(line);
+        else if (errors_)
+            *errors_ << "pindle-studio: " << line << std::endl;  // escaped by the reader
+    }
+    if (!data::exists(data::inFolder(defaults_, data::layout::soundsFolder)))
+        fail(fill(tr("cannot find Pindle's default set in {0} (no sounds/ there): start Pindle "
+                     "Studio with --defaults FOLDER"),
+                  {defaults_}));
 }
+
+Session::~Session() { waitForBuild(); }
 
 void Session::findFromLastReport() {
     // What the last build refused still holds for a file not changed since.
@@ -79,21 +116,26 @@ std::string Session::keyboardHold() const {
     if (!gnome_) return "";
     switch (gnomeAnswer_) {
         case GnomeShortcuts::Answer::Allowed:
-            return "GNOME lets Pindle hold the keyboard: Alt+F4, Alt+Tab and the Windows key stay "
-                   "in Pindle.";
+            return tr(
+                "GNOME lets Pindle hold the keyboard: Alt+F4, Alt+Tab and the Windows key "
+                "stay in Pindle.");
         case GnomeShortcuts::Answer::Denied:
-            return "GNOME does not let Pindle hold the keyboard (its question \"Allow inhibiting "
-                   "shortcuts\" was answered Deny): Alt+F4 closes Pindle and the Windows key opens "
-                   "the overview. Ask again, then answer Allow with the mouse when Pindle starts.";
+            return tr(
+                "GNOME does not let Pindle hold the keyboard (its question \"Allow "
+                "inhibiting shortcuts\" was answered Deny): Alt+F4 closes Pindle and the "
+                "Windows key opens the overview. Ask again, then answer Allow with the mouse "
+                "when Pindle starts.");
         case GnomeShortcuts::Answer::NotAsked:
-            return "When Pindle next starts, GNOME asks \"Allow inhibiting shortcuts\": answer "
-                   "Allow with the mouse (Escape there means Deny), so that the keys stay in "
-                   "Pindle.";
+            return tr(
+                "When Pindle next starts, GNOME asks \"Allow inhibiting shortcuts\": answer "
+                "Allow with the mouse (Escape there means Deny), so that the keys stay in "
+                "Pindle.");
         case GnomeShortcuts::Answer::Unknown:
             break;
     }
-    return "Whether GNOME lets Pindle hold the keyboard is not known: its permission store did "
-           "not answer.";
+    return tr(
+        "Whether GNOME lets Pindle hold the keyboard is not known: its permission store did "
+        "not answer.");
 }
 
 void Session::askAgain() {
@@ -101,7 +143,7 @@ void Session::askAgain() {
     try {
         gnome_->askAgain();
         gnomeAnswer_ = gnome_->answer();
-        say("GNOME asks again when Pindle next starts: answer Allow with the mouse.");
+        say(tr("GNOME asks again when Pindle next starts: answer Allow with the mouse."));
     } catch (const std::exception& e) {
         fail(e.what());
     }
@@ -123,10 +165,87 @@ std::optional<std::string> Session::pictureFile(long row) const {
 }
 
 std::string Session::about(long row) const {
-    std::string about = data::whatItIs(rows_.at(size_t(row))) +
-                        (yourSound(row) ? ", in your voice" : ", the default voice");
-    for (const std::string& line : findingsFor(row)) about += "\nLeft out: " + line;
+    const std::string what = data::whatItIs(rows_.at(size_t(row)));
+    std::string about =
+        fill(yourSound(row) ? tr("{0}, in your voice") : tr("{0}, the default voice"), {what});
+    for (const std::string& line : findingsFor(row))
+        about += "\n" + fill(tr("Left out: {0}"), {line});
     return about;
+}
+
+std::string Session::rowLabel(long row) const {
+    const data::Row& r = rows_.at(size_t(row));
+    // A word is indented under its letter.
+    return r.kind == data::Row::Word ? "    " + r.say : r.say;
+}
+
+std::string Session::soundMark(long row) const {
+    const std::string mark = yourSound(row) ? tr("★ yours") : tr("default");
+    return findingsFor(row).empty() ? mark : mark + " ⚠";
+}
+
+std::string Session::pictureMark(long row) const {
+    if (!hasPicture(row)) return "";
+    return yourPicture(row) ? tr("★ yours") : tr("default");
+}
+
+std::string Session::reading(long row) const {
+    return fill(tr("say: {0}"), {rows_.at(size_t(row)).say});
+}
+
+std::string Session::microphoneNote() const {
+    if (microphone_) return "";
+    return tr(
+        "No microphone found: plug one in and start Pindle Studio again to use your own "
+        "voice. Everything else works without one.");
+}
+
+std::string Session::findingsText() const {
+    // Each line as the build says it, after the folder it is about.
+    std::string text;
+    for (const Finding& f : findings_)
+        text += (text.empty() ? "" : "\n") + pack::ownPath(f.kind) + "/" + data::escaped(f.line);
+    if (text.empty()) return tr("None: Pindle uses every file in your own folder.");
+    return text;
+}
+
+std::string Session::removedNote() const {
+    return fill(tr("What you replace is kept in {0}"), {data::escaped(own_.removedFolder())});
+}
+
+void Session::removedNotOpened() {
+    fail(fill(tr("cannot open {0} with the file manager; it holds what you replaced"),
+              {own_.removedFolder()}));
+}
+
+std::string Session::label(Control control) const {
+    switch (control) {
+        case Control::Play:
+            return tr("&Play");
+        case Control::Record:
+            return recording() ? tr("Stop (space)") : tr("&Record (space)");
+        case Control::Next:
+            return tr("&Next");
+        case Control::DefaultSound:
+            return tr("Use the &default sound");
+        case Control::ChoosePicture:
+            return tr("&Choose a picture…");
+        case Control::DefaultPicture:
+            return tr("Use the default pic&ture");
+        case Control::KeepPicture:
+            return tr("&Keep this picture");
+        case Control::DiscardPicture:
+            return tr("D&iscard this picture");
+        case Control::Apply:
+            return tr("&Apply");
+        case Control::StartPindle:
+            return tr("&Start Pindle");
+        case Control::AskAgain:
+            return tr("Ask a&gain");
+        case Control::OpenRemoved:
+            return tr("&Open that folder");
+    }
+    return "";
 }
 
 void Session::say(const std::string& message) {
@@ -138,6 +257,7 @@ void Session::say(const std::string& message) {
 void Session::fail(const std::string& message) {
     say(message);
     failed_ = true;
+    if (errors_) *errors_ << "pindle-studio: " << data::escaped(message) << std::endl;
 }
 
 void Session::count(long i) {
@@ -188,9 +308,9 @@ std::string Session::standing() const {
         // Each word's picture once: its letter's row shows the same one.
         pictures += rows_[i].kind == data::Row::Word && yourPictures_[i];
     }
-    return std::to_string(voices) + " of " + std::to_string(rows_.size()) + " in your voice, " +
-           std::to_string(pictures) + " of " + std::to_string(data::pictureWords().size()) +
-           " pictures yours";
+    return fill(tr("{0} of {1} in your voice, {2} of {3} pictures yours"),
+                {std::to_string(voices), std::to_string(rows_.size()), std::to_string(pictures),
+                 std::to_string(data::pictureWords().size())});
 }
 
 const data::Row* Session::row() const {
@@ -203,81 +323,81 @@ std::string Session::whyNot(Control control, long at) const {
     const data::Row* r = at >= 0 && at < long(rows_.size()) ? &rows_[size_t(at)] : nullptr;
     const bool picture = control == Control::ChoosePicture || control == Control::DefaultPicture;
     if (control == Control::AskAgain) {
-        if (!gnome_) return "Only GNOME on Wayland asks whether Pindle may hold the keyboard.";
+        if (!gnome_) return tr("Only GNOME on Wayland asks whether Pindle may hold the keyboard.");
         if (gnomeAnswer_ == GnomeShortcuts::Answer::NotAsked)
-            return "GNOME asks already when Pindle next starts.";
+            return tr("GNOME asks already when Pindle next starts.");
         return "";
     }
+    if (control == Control::OpenRemoved)
+        return data::exists(own_.removedFolder()) ? "" : tr("Nothing has been replaced yet.");
     if (!r && control != Control::Apply && control != Control::StartPindle &&
         control != Control::KeepPicture && control != Control::DiscardPicture)
-        return "Select a row first.";
-    if (picture && r->word.empty()) return "Only letters and their words have pictures.";
-    const char* notDone = "";
+        return tr("Select a row first.");
+    if (picture && r->word.empty()) return tr("Only letters and their words have pictures.");
+    // Why the action is not done, as one sentence per action: "Not recording: {0}".
+    const char* notDone = "{0}";
     switch (control) {
         case Control::Play:
-            notDone = "Not played: ";
+            notDone = tr("Not played: {0}");
             break;
         case Control::Record:
-            notDone = "Not recording: ";
-            break;
-        case Control::Next:
-            notDone = "";
+            notDone = tr("Not recording: {0}");
             break;
         case Control::DefaultSound:
         case Control::DefaultPicture:
-            notDone = "Not changed: ";
+            notDone = tr("Not changed: {0}");
             break;
         case Control::ChoosePicture:
-            notDone = "Not taken: ";
+            notDone = tr("Not taken: {0}");
             break;
         case Control::KeepPicture:
         case Control::DiscardPicture:
-            notDone = "Not yet: ";
+            notDone = tr("Not yet: {0}");
             break;
         case Control::Apply:
         case Control::StartPindle:
-            notDone = "Not applied: ";
+            notDone = tr("Not applied: {0}");
             break;
-        case Control::AskAgain:
+        default:
             break;
     }
+    auto because = [&](const std::string& why) { return fill(notDone, {why}); };
     switch (control) {
         case Control::Play:
-            if (!speaker_) return "No sound output found: Studio cannot play here.";
-            if (recording()) return std::string(notDone) + "a take is being recorded.";
+            if (!speaker_) return tr("No sound output found: Studio cannot play here.");
+            if (recording()) return because(tr("a take is being recorded."));
             return "";
         case Control::Record:
             // Without a microphone nothing speaks of recording: there is no way to.
-            if (!microphone_) return "No microphone found.";
-            if (applying_) return notDone + wait();
+            if (!microphone_) return tr("No microphone found.");
+            if (applying_) return because(wait());
             return "";
         case Control::Next:
-            if (recording()) return "A take is being recorded: stop it first.";
-            if (at + 1 >= long(rows_.size())) return "This is the last row.";
+            if (recording()) return tr("A take is being recorded: stop it first.");
+            if (at + 1 >= long(rows_.size())) return tr("This is the last row.");
             return "";
         case Control::KeepPicture:
         case Control::DiscardPicture:
-            if (!offer_) return "No picture is on offer.";
-            if (applying_) return notDone + wait();
+            if (!offer_) return tr("No picture is on offer.");
+            if (applying_) return because(wait());
             return "";
         default:
             break;
     }
-    if (applying_) return control == Control::Apply ? wait() : notDone + wait();
+    if (applying_) return control == Control::Apply ? wait() : because(wait());
     // One Pindle at a time: a second would open a second window.
     if (control == Control::StartPindle && pindleRuns_)
-        return "Pindle is running already. Press Escape in it to end it.";
+        return tr("Pindle is running already. Press Escape in it to end it.");
     if (recording())
-        return std::string(notDone) + "a take is being recorded." +
-               (control == Control::Apply || control == Control::StartPindle
-                    ? " Apply when it is kept."
-                    : " Try again when it is kept.");
+        return because(control == Control::Apply || control == Control::StartPindle
+                           ? tr("a take is being recorded. Apply when it is kept.")
+                           : tr("a take is being recorded. Try again when it is kept."));
     // Apply asks the question itself (startApply); a second picture waits for the first.
     if (offer_ && picture) return *pictureQuestion();
     if (control == Control::DefaultSound && !yourSound(at))
-        return "\"" + r->say + "\" has the default voice already.";
+        return fill(tr("\"{0}\" has the default voice already."), {r->say});
     if (control == Control::DefaultPicture && !yourPicture(at))
-        return r->word + " has the default picture already.";
+        return fill(tr("{0} has the default picture already."), {r->word});
     return "";
 }
 
@@ -290,19 +410,20 @@ void Session::select(long i) {
     if (offer_) say(offer_->row == i ? offered() : *pictureQuestion());
     // The build's progress is no message of an action: it goes on.
     if (applying_) {
-        say("Making Pindle's data files…");
+        say(tr("Making Pindle's data files…"));
         progress_ = true;
     }
 }
 
 std::string Session::offered() const {
-    return "This is how Pindle will show " + rows_[size_t(offer_->row)].word + ". Keep it?";
+    return fill(tr("This is how Pindle will show {0}. Keep it?"),
+                {rows_[size_t(offer_->row)].word});
 }
 
 // ---- the take ----
 
 std::string Session::wait() const {
-    return "Pindle's data files are being made: wait until they are ready.";
+    return tr("Pindle's data files are being made: wait until they are ready.");
 }
 
 bool Session::record(int rate) {
@@ -316,7 +437,8 @@ bool Session::record(int rate) {
     listening_.emplace(rate);
     take_.clear();
     clipped_ = false;
-    say("Listening… say \"" + row()->say + "\". It stops by itself when you stop speaking.");
+    say(fill(tr("Listening… say \"{0}\". It stops by itself when you stop speaking."),
+             {row()->say}));
     return true;
 }
 
@@ -339,7 +461,7 @@ void Session::stop(double lufs) {
     std::vector<float> take = std::move(take_);
     take_.clear();
     if (!heard) {
-        say("Nothing heard. Is the microphone on? Press Record to try again.");
+        say(tr("Nothing heard. Is the microphone on? Press Record to try again."));
         return;
     }
     try {
@@ -349,15 +471,29 @@ void Session::stop(double lufs) {
         count(i);
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%.1f", sound.seconds);
-        say("Kept your \"" + r.say + "\" (" + seconds +
-            " s). Play it, record it again, or press Next.");
-        if (clipped_) status_ += " It was too loud in places: stand a little further away.";
+        say(fill(clipped_ ? tr("Kept your \"{0}\" ({1} s). Play it, record it again, or press "
+                               "Next. It was too loud in places: stand a little further away.")
+                          : tr("Kept your \"{0}\" ({1} s). Play it, record it again, or press "
+                               "Next."),
+                 {r.say, seconds}));
     } catch (const convert::Rejected& e) {
-        say(std::string("Not kept: ") + e.what() + ". Press Record to try again.");
+        say(fill(tr("Not kept: {0}. Press Record to try again."), {e.what()}));
     } catch (const std::exception& e) {
         fail(e.what());
         count(i);
     }
+}
+
+void Session::stop() {
+    if (!level_.valid()) measureDefaultLevel();
+    stop(level_.get());
+}
+
+void Session::measureDefaultLevel() {
+    if (level_.valid()) return;
+    level_ = std::async(std::launch::async, [d = defaults_, data = data_] {
+                 return pack::defaultSoundLevel(d, data);
+             }).share();
 }
 
 void Session::stopFailed(const std::string& reason) {
@@ -368,6 +504,36 @@ void Session::stopFailed(const std::string& reason) {
 }
 
 // ---- pictures ----
+
+std::string Session::chooseTitle() const {
+    return fill(tr("Choose a picture for {0}"), {row() ? row()->word : ""});
+}
+
+bool Session::offerPictureFile(long i, const std::string& file, int side) {
+    // The same gate as the button: during a take or Apply nothing is taken, and it says why.
+    if (const std::string why = whyNot(Control::ChoosePicture, i); !why.empty()) {
+        say(why);
+        return false;
+    }
+    const std::string name = file.substr(file.rfind('/') + 1);
+    // What the build would refuse is refused here too, before it is decoded.
+    if (!convert::accepts(convert::FileKind::Picture, name)) {
+        fail(fill(tr("{0}: {1}"), {name, convert::notRead(convert::FileKind::Picture, name)}));
+        return false;
+    }
+    try {
+        convert::Picture picture = pictures_.convert(file);
+        Pixels shown = pictures_.decode(picture.jpeg, side);
+        if (!offerPicture(i, std::move(picture.jpeg))) return false;
+        offeredPixels_ = std::move(shown);
+        if (!picture.warning.empty())
+            say(fill(tr("{0}: {1}. {2}"), {name, picture.warning, status_}));
+        return true;
+    } catch (const std::exception& e) {
+        fail(fill(tr("{0}: {1}"), {name, e.what()}));
+        return false;
+    }
+}
 
 bool Session::offerPicture(long i, std::string jpeg) {
     if (i < 0 || i >= long(rows_.size())) return false;
@@ -388,7 +554,7 @@ std::optional<long> Session::offeredRow() const {
 
 std::optional<std::string> Session::pictureQuestion() const {
     if (!offer_) return std::nullopt;
-    return "Keep the picture for " + rows_[size_t(offer_->row)].word + "?";
+    return fill(tr("Keep the picture for {0}?"), {rows_[size_t(offer_->row)].word});
 }
 
 void Session::keepPicture() {
@@ -399,7 +565,7 @@ void Session::keepPicture() {
     try {
         own_.keepPicture(word, offer.jpeg);
         changed_ = true;
-        say("Kept the picture for " + word + ".");
+        say(fill(tr("Kept the picture for {0}."), {word}));
     } catch (const std::exception& e) {
         fail(e.what());
     }
@@ -409,7 +575,7 @@ void Session::keepPicture() {
 
 void Session::discardPicture() {
     if (!offer_) return;
-    say("The picture for " + rows_[size_t(offer_->row)].word + " was not kept.");
+    say(fill(tr("The picture for {0} was not kept."), {rows_[size_t(offer_->row)].word}));
     offer_.reset();
 }
 
@@ -419,8 +585,8 @@ void Session::defaultSound() {
     try {
         if (own_.removeSound(r.name)) {
             changed_ = true;
-            say("\"" + r.say + "\" is the default voice again; yours is kept in " +
-                own_.removedFolder() + ".");
+            say(fill(tr("\"{0}\" is the default voice again; yours is kept in {1}."),
+                     {r.say, own_.removedFolder()}));
         }
     } catch (const std::exception& e) {
         fail(e.what());
@@ -434,14 +600,27 @@ void Session::defaultPicture() {
     try {
         if (own_.removePicture(word)) {
             changed_ = true;
-            say(word + " has the default picture again; yours is kept in " + own_.removedFolder() +
-                ".");
+            say(fill(tr("{0} has the default picture again; yours is kept in {1}."),
+                     {word, own_.removedFolder()}));
         }
     } catch (const std::exception& e) {
         fail(e.what());
     }
     for (long i = 0; i < long(rows_.size()); ++i)
         if (rows_[size_t(i)].word == word) count(i);
+}
+
+// ---- the parent's choices ----
+
+void Session::chooseEscapeHeld(bool held) {
+    try {
+        data::Settings settings;
+        settings.escapeHeld = held;
+        data::writeSettings(settingsPath(data_), settings);
+        escapeHeld_ = held;
+    } catch (const std::exception& e) {
+        fail(fill(tr("cannot keep the choice: {0}"), {e.what()}));
+    }
 }
 
 // ---- applying ----
@@ -456,14 +635,33 @@ bool Session::startApply() {
         return false;
     }
     applying_ = true;
-    say("Making Pindle's data files…");
+    say(tr("Making Pindle's data files…"));
     progress_ = true;
     return true;
 }
 
+void Session::build(std::function<void(double, const std::string&)> progress,
+                    std::function<void(const Built&)> done) {
+    waitForBuild();
+    build_ = std::thread([defaults = defaults_, data = data_, progress = std::move(progress),
+                          done = std::move(done)] {
+        Built built;
+        try {
+            built.report = pack::buildDataFolder(defaults, data, progress);
+        } catch (const std::exception& e) {
+            built.error = e.what();
+        }
+        done(built);
+    });
+}
+
+void Session::waitForBuild() {
+    if (build_.joinable()) build_.join();
+}
+
 void Session::applyProgress(const std::string& step) {
     // A message saying why something was refused stays until the files are made.
-    if (applying_ && progress_) status_ = "Making Pindle's data files: " + step + "…";
+    if (applying_ && progress_) status_ = fill(tr("Making Pindle's data files: {0}…"), {step});
 }
 
 void Session::applyDone(const std::string& error, const std::string& report) {
@@ -481,37 +679,52 @@ void Session::applyDone(const std::string& error, const std::string& report) {
     }
     changed_ = false;
     if (findings_.empty()) {
-        say("Ready: Pindle will use your own sounds and pictures. Start Pindle to try them.");
+        say(tr("Ready: Pindle will use your own sounds and pictures. Start Pindle to try them."));
         return;
     }
     const size_t n = findings_.size();
-    say("Ready, but Pindle leaves out " + std::to_string(n) + " of your files: see why under " +
-        "\"Files Pindle leaves out\". Start Pindle to try the others.");
+    say(fill(trn("Ready, but Pindle leaves out {0} of your files: see why under \"Files Pindle "
+                 "leaves out\". Start Pindle to try the others.",
+                 "Ready, but Pindle leaves out {0} of your files: see why under \"Files Pindle "
+                 "leaves out\". Start Pindle to try the others.",
+                 n),
+             {std::to_string(n)}));
 }
 
 namespace {
-constexpr const char* pindleRunning = "Pindle is running. Press Escape in it to come back.";
+const char* pindleRunning() { return tr("Pindle is running. Press Escape in it to come back."); }
+}  // namespace
+
+std::optional<std::string> Session::pindleToStart() {
+    if (pindle_.empty()) {
+        fail(tr("cannot find Pindle beside Pindle Studio: install Pindle again"));
+        return std::nullopt;
+    }
+    return pindle_;
 }
 
 void Session::pindleStarted() {
     pindleRuns_ = true;
-    say(pindleRunning);
+    say(pindleRunning());
 }
+
+void Session::pindleNotStarted() { fail(fill(tr("cannot start {0}"), {pindle_})); }
 
 void Session::pindleEnded(int exitStatus) {
     pindleRuns_ = false;
     // Only the word that it runs goes: a message said since stays.
-    if (status_ != pindleRunning) return;
+    if (status_ != pindleRunning()) return;
     if (exitStatus == 0)
-        say("Pindle has ended. Record more, or start it again to try your changes.");
+        say(tr("Pindle has ended. Record more, or start it again to try your changes."));
     else
-        fail("Pindle stopped with an error (status " + std::to_string(exitStatus) +
-             "); start it again, and if it stops again, run pindle in a terminal to read why.");
+        fail(fill(tr("Pindle stopped with an error (status {0}); start it again, and if it stops "
+                     "again, run pindle in a terminal to read why."),
+                  {std::to_string(exitStatus)}));
 }
 
 std::optional<std::string> Session::closeQuestion() const {
     if (!changed_) return std::nullopt;
-    return "Apply your changes before closing?";
+    return tr("Apply your changes before closing?");
 }
 
 }  // namespace pindle::studio
