@@ -21,6 +21,8 @@ namespace {
 
 constexpr std::size_t maxBytes = 4096;  // a few lines; anything longer is not ours
 constexpr std::string_view escapeHeldName = "escape-ends-only-when-held";
+constexpr std::string_view languageName = "language";
+constexpr std::size_t maxLanguageBytes = 64;
 
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -92,6 +94,10 @@ Settings readSettings(const std::string& path, std::ostream& err, SettingsReader
             settings.escapeHeld = *yes;
             continue;
         }
+        if (name == languageName && !value.empty() && value.size() <= maxLanguageBytes) {
+            settings.language = value;
+            continue;
+        }
         err << "Pindle: " << escaped(path) << " line " << number << ": not understood ("
             << escaped(std::string(l.substr(0, 80)))
             << (studio ? "); it is left out until you choose it again here"
@@ -102,9 +108,17 @@ Settings readSettings(const std::string& path, std::ostream& err, SettingsReader
 }
 
 void writeSettings(const std::string& path, const Settings& settings) {
+    // A line break would write a second setting of its own.
+    if (std::any_of(settings.language.begin(), settings.language.end(),
+                    [](unsigned char c) { return c < 0x20; }))
+        throw std::invalid_argument("a language is a code such as de, not " +
+                                    escaped(settings.language));
     replaceFile(path, "# Pindle's settings, written by Pindle Studio.\n" +
                           std::string(escapeHeldName) + " = " +
-                          (settings.escapeHeld ? "yes" : "no") + "\n");
+                          (settings.escapeHeld ? "yes" : "no") + "\n" +
+                          (settings.language.empty()
+                               ? ""
+                               : std::string(languageName) + " = " + settings.language + "\n"));
 }
 
 }  // namespace pindle::data

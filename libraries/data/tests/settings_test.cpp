@@ -23,7 +23,7 @@ TEST(Settings, ReadsWhatStudioWritesAndFallsBackOnAnythingElse) {
     EXPECT_FALSE(pindle::data::readSettings((dir / "none/settings").string(), err).escapeHeld);
     EXPECT_EQ(err.str(), "");
     for (bool held : {true, false}) {
-        pindle::data::writeSettings(file, pindle::data::Settings{held});
+        pindle::data::writeSettings(file, pindle::data::Settings{held, ""});
         EXPECT_EQ(pindle::data::readSettings(file, err).escapeHeld, held);
         EXPECT_EQ(err.str(), "");
     }
@@ -72,7 +72,7 @@ TEST(Settings, ReadsWhatStudioWritesAndFallsBackOnAnythingElse) {
     const std::string linkSaid = link.str();
     EXPECT_EQ(std::count(linkSaid.begin(), linkSaid.end(), '\n'), 1) << linkSaid;
     // Studio's choice takes the link's place and leaves its target as it was.
-    pindle::data::writeSettings(file, pindle::data::Settings{true});
+    pindle::data::writeSettings(file, pindle::data::Settings{true, ""});
     EXPECT_FALSE(std::filesystem::is_symlink(file));
     EXPECT_EQ(pindle_test::readText(target), "escape-ends-only-when-held = yes\nsecret line\n");
     std::filesystem::remove(file);
