@@ -93,6 +93,12 @@ void RowList::refreshWord(const std::string& word) {
     Refresh();
 }
 
+void RowList::refreshPictures() {
+    thumbsToCome_.clear();
+    for (long i = 0; i < long(session_.rows().size()); ++i)
+        if (session_.rows()[size_t(i)].kind == pindle::data::Row::Word) thumbsToCome_.push_back(i);
+}
+
 void RowList::selectRow(long row) {
     SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                  wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);

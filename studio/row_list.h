@@ -24,6 +24,8 @@ class RowList : public wxListCtrl {
     void refreshAll();
     // The rows showing `word`'s picture, their thumbnails decoded again.
     void refreshWord(const std::string& word);
+    // Every thumbnail decoded again, one at a time (the pictures' language changed).
+    void refreshPictures();
     void selectRow(long row);
     long rowAt(const wxPoint& point) const;
 

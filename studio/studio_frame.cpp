@@ -45,6 +45,7 @@ enum {
     ID_OpenRemoved,
     ID_AskAgain,
     ID_EscapeHeld,
+    ID_Language,
     ID_Status,
 };
 
@@ -203,6 +204,26 @@ void StudioFrame::makeApplyControls(wxSizer* right) {
         session_->chooseEscapeHeld(event.IsChecked());
     });
     right->Add(escapeHeld, 0, wxLEFT | wxRIGHT, 8);
+    // The language Pindle speaks: a new choice is applied at once.
+    auto* languageRow = new wxBoxSizer(wxHORIZONTAL);
+    languageRow->Add(new wxStaticText(root_, wxID_ANY, utf8(session_->label(Control::Language))), 0,
+                     wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    language_ = new wxChoice(root_, ID_Language);
+    showLanguages();
+    language_->Bind(wxEVT_CHOICE, [this](wxCommandEvent& event) {
+        const auto choices = session_->languageChoices();
+        const int at = event.GetSelection();
+        if (at < 0 || at >= int(choices.size())) return;
+        if (session_->chooseLanguage(choices[size_t(at)].first)) {
+            list_->refreshAll();
+            list_->refreshPictures();
+            showSelection();
+            apply(false);
+        }
+        showLanguages();
+    });
+    languageRow->Add(language_, 0, wxALIGN_CENTER_VERTICAL);
+    right->Add(languageRow, 0, wxLEFT | wxRIGHT | wxTOP, 8);
     // GNOME's question, where GNOME asks it: hidden elsewhere.
     auto* holdRow = new wxBoxSizer(wxHORIZONTAL);
     keyboardHold_ = new wxStaticText(root_, wxID_ANY, "");
@@ -261,6 +282,7 @@ void StudioFrame::bindEvents() {
     for (const auto& [id, control] : controls)
         Bind(wxEVT_UPDATE_UI, &StudioFrame::onUpdateControl, this, id);
     Bind(wxEVT_UPDATE_UI, &StudioFrame::onUpdateControl, this, ID_EscapeHeld);
+    Bind(wxEVT_UPDATE_UI, &StudioFrame::onUpdateControl, this, ID_Language);
     Bind(wxEVT_UPDATE_UI, &StudioFrame::onUpdateControl, this, ID_Status);
     Bind(wxEVT_ACTIVATE, &StudioFrame::onFrameActivate, this);
     Bind(wxEVT_TIMER, &StudioFrame::onTimer, this);
@@ -309,6 +331,10 @@ void StudioFrame::onUpdateControl(wxUpdateUIEvent& event) {
         event.Check(session_->escapeHeld());
         return;
     }
+    if (event.GetId() == ID_Language) {
+        event.Enable(session_->enabled(Control::Language));
+        return;
+    }
     for (const auto& [id, control] : controls)
         if (id == event.GetId()) {
             event.Enable(session_->enabled(control));
@@ -334,6 +360,15 @@ void StudioFrame::showTexts() {
         const int before = status_->GetBestSize().y;
         wrap(status_, statusText_);
         fitLayout(status_->GetBestSize().y != before);
+    }
+}
+
+void StudioFrame::showLanguages() {
+    const auto choices = session_->languageChoices();
+    language_->Clear();
+    for (const auto& [code, name] : choices) {
+        language_->Append(utf8(name));
+        if (code == session_->languageChoice()) language_->SetSelection(language_->GetCount() - 1);
     }
 }
 

@@ -36,6 +36,8 @@ class StudioFrame : public wxFrame {
     void fitToScreen();
     // What the build leaves out, and where replaced files are kept.
     void showFindings();
+    // The languages to choose from, the parent's choice selected.
+    void showLanguages();
     // Every control's state and label, and the texts, as the session says them now: asked
     // whenever the window is idle (wxEVT_UPDATE_UI).
     void onUpdateControl(wxUpdateUIEvent& event);
@@ -108,6 +110,7 @@ class StudioFrame : public wxFrame {
     wxStaticBitmap* preview_;
     wxImage previewPicture_;  // drawn again when the window's size changes the preview's
     bool previewBox_ = true;  // false for rows without a picture
+    wxChoice* language_;
     wxButton* startPindle_;
     wxStaticText* keyboardHold_;  // whether GNOME lets Pindle hold the keyboard
     wxButton* askAgain_;

@@ -55,20 +55,15 @@ Session::Session(const Places& places, bool microphone, bool speaker,
                          "Apply makes Pindle use your own sounds and pictures.")
                     : tr("Select a row to hear it, or choose a picture for a word. Apply "
                          "makes Pindle use your own sounds and pictures."));
+    for (const data::Row& r : rows_)
+        if (r.kind == data::Row::Letter) letterOf_[r.word] = r.name;
     // What is wrong with the settings file is said where the parent looks: its first line.
     std::ostringstream settingsSaid;
     escapeHeld_ =
         data::readSettings(settingsPath(data_), settingsSaid, data::SettingsReader::Studio)
             .escapeHeld;
-    std::istringstream said(settingsSaid.str());
-    bool first = true;
-    for (std::string line; std::getline(said, line); first = false) {
-        if (line.starts_with("Pindle: ")) line.erase(0, 8);
-        if (first)
-            fail(line);
-        else if (errors_)
-            *errors_ << "pindle-studio: " << line << std::endl;  // escaped by the reader
-    }
+    relay(settingsSaid.str(), true);
+    readLanguage();
     if (!data::exists(data::inFolder(defaults_, data::layout::soundsFolder)))
         fail(fill(tr("cannot find Pindle's default set in {0} (no sounds/ there): start Pindle "
                      "Studio with --defaults FOLDER"),
@@ -76,6 +71,90 @@ Session::Session(const Places& places, bool microphone, bool speaker,
 }
 
 Session::~Session() { waitForBuild(); }
+
+void Session::readLanguage() {
+    std::ostringstream said;
+    languages_ = data::languagesIn(defaults_, said);
+    // A damaged language of the default set is said where a terminal shows it.
+    relay(said.str(), false);
+    std::ostringstream ignored;
+    const data::Settings settings = data::readSettings(settingsPath(data_), ignored);
+    languageChoice_ = settings.language;
+    // The chosen language's line would send the parent to Studio: here it says where to look.
+    std::ostringstream chosenSaid;
+    language_ = data::chosenLanguage(languages_, settings, settingsPath(data_), chosenSaid).code;
+    if (!chosenSaid.str().empty())
+        fail(fill(tr("{0}: Pindle has no language \"{1}\", so it speaks {2}; choose one under "
+                     "Language"),
+                  {settingsPath(data_), settings.language, language().name}));
+}
+
+void Session::relay(const std::string& said, bool status) {
+    std::istringstream lines(said);
+    for (std::string line; std::getline(lines, line); status = false) {
+        if (line.starts_with("Pindle: ")) line.erase(0, 8);
+        if (status)
+            fail(line);
+        else if (errors_)
+            *errors_ << "pindle-studio: " << line << std::endl;  // escaped by the library
+    }
+}
+
+const data::Language& Session::language() const {
+    for (const data::Language& l : languages_)
+        if (l.code == language_) return l;
+    return languages_.front();  // English is always there
+}
+
+const std::string& Session::setFolder() const { return language().folder; }
+
+std::vector<std::pair<std::string, std::string>> Session::languageChoices() const {
+    const std::string desktop = data::desktopLanguage(languages_);
+    std::string desktopName = desktop;
+    for (const data::Language& l : languages_)
+        if (l.code == desktop) desktopName = l.name;
+    std::vector<std::pair<std::string, std::string>> choices = {
+        {"", fill(tr("The desktop's language ({0})"), {desktopName})}};
+    for (const data::Language& l : languages_) choices.emplace_back(l.code, l.name);
+    return choices;
+}
+
+bool Session::chooseLanguage(const std::string& code) {
+    if (code == languageChoice_) return true;
+    if (const std::string why = whyNot(Control::Language); !why.empty()) {
+        say(why);
+        return false;
+    }
+    if (!keepSettings([&](data::Settings& settings) { settings.language = code; })) return false;
+    readLanguage();
+    // The data files are made again in it: until then the change is not applied.
+    changed_ = true;
+    say(fill(tr("Pindle speaks {0} once its data files are made again."), {language().name}));
+    return true;
+}
+
+std::string Session::shownWord(long row) const {
+    const data::Row& r = rows_.at(size_t(row));
+    if (r.word.empty()) return "";
+    const auto letter = letterOf_.find(r.word);
+    if (letter == letterOf_.end()) return r.word;
+    const auto word = language().words.find(letter->second);
+    return word == language().words.end() ? r.word : word->second;
+}
+
+bool Session::keepSettings(const std::function<void(data::Settings&)>& change) {
+    try {
+        // The other choices stay as the file has them.
+        std::ostringstream ignored;
+        data::Settings settings = data::readSettings(settingsPath(data_), ignored);
+        change(settings);
+        data::writeSettings(settingsPath(data_), settings);
+        return true;
+    } catch (const std::exception& e) {
+        fail(fill(tr("cannot keep the choice: {0}"), {e.what()}));
+        return false;
+    }
+}
 
 void Session::findFromLastReport() {
     // What the last build refused still holds for a file not changed since.
@@ -153,7 +232,7 @@ std::string Session::soundFile(long row) const {
     const data::Row& r = rows_.at(size_t(row));
     if (auto own = own_.soundFile(r.name); own && !refused(pack::OwnKind::Sound, r.name))
         return *own;
-    return data::inFolder(data::inFolder(defaults_, data::layout::soundsFolder), r.name + ".ogg");
+    return data::inFolder(data::inFolder(setFolder(), data::layout::soundsFolder), r.name + ".ogg");
 }
 
 std::optional<std::string> Session::pictureFile(long row) const {
@@ -161,7 +240,8 @@ std::optional<std::string> Session::pictureFile(long row) const {
     if (r.word.empty()) return std::nullopt;
     if (auto own = own_.pictureFile(r.word); own && !refused(pack::OwnKind::Picture, r.word))
         return *own;
-    return data::inFolder(data::inFolder(defaults_, data::layout::picturesFolder), r.word + ".jpg");
+    return data::inFolder(data::inFolder(setFolder(), data::layout::picturesFolder),
+                          r.word + ".jpg");
 }
 
 std::string Session::about(long row) const {
@@ -176,7 +256,7 @@ std::string Session::about(long row) const {
 std::string Session::rowLabel(long row) const {
     const data::Row& r = rows_.at(size_t(row));
     // A word is indented under its letter.
-    return r.kind == data::Row::Word ? "    " + r.say : r.say;
+    return r.kind == data::Row::Word ? "    " + shownWord(row) : r.say;
 }
 
 std::string Session::soundMark(long row) const {
@@ -190,7 +270,8 @@ std::string Session::pictureMark(long row) const {
 }
 
 std::string Session::reading(long row) const {
-    return fill(tr("say: {0}"), {rows_.at(size_t(row)).say});
+    const data::Row& r = rows_.at(size_t(row));
+    return fill(tr("say: {0}"), {r.kind == data::Row::Word ? shownWord(row) : r.say});
 }
 
 std::string Session::microphoneNote() const {
@@ -244,6 +325,8 @@ std::string Session::label(Control control) const {
             return tr("Ask a&gain");
         case Control::OpenRemoved:
             return tr("&Open that folder");
+        case Control::Language:
+            return tr("&Language:");
     }
     return "";
 }
@@ -328,6 +411,8 @@ std::string Session::whyNot(Control control, long at) const {
             return tr("GNOME asks already when Pindle next starts.");
         return "";
     }
+    // A new language is applied at once.
+    if (control == Control::Language) return whyNot(Control::Apply);
     if (control == Control::OpenRemoved)
         return data::exists(own_.removedFolder()) ? "" : tr("Nothing has been replaced yet.");
     if (!r && control != Control::Apply && control != Control::StartPindle &&
@@ -397,7 +482,7 @@ std::string Session::whyNot(Control control, long at) const {
     if (control == Control::DefaultSound && !yourSound(at))
         return fill(tr("\"{0}\" has the default voice already."), {r->say});
     if (control == Control::DefaultPicture && !yourPicture(at))
-        return fill(tr("{0} has the default picture already."), {r->word});
+        return fill(tr("{0} has the default picture already."), {shownWord(at)});
     return "";
 }
 
@@ -416,8 +501,7 @@ void Session::select(long i) {
 }
 
 std::string Session::offered() const {
-    return fill(tr("This is how Pindle will show {0}. Keep it?"),
-                {rows_[size_t(offer_->row)].word});
+    return fill(tr("This is how Pindle will show {0}. Keep it?"), {shownWord(offer_->row)});
 }
 
 // ---- the take ----
@@ -506,7 +590,7 @@ void Session::stopFailed(const std::string& reason) {
 // ---- pictures ----
 
 std::string Session::chooseTitle() const {
-    return fill(tr("Choose a picture for {0}"), {row() ? row()->word : ""});
+    return fill(tr("Choose a picture for {0}"), {selected_ >= 0 ? shownWord(selected_) : ""});
 }
 
 bool Session::offerPictureFile(long i, const std::string& file, int side) {
@@ -554,7 +638,7 @@ std::optional<long> Session::offeredRow() const {
 
 std::optional<std::string> Session::pictureQuestion() const {
     if (!offer_) return std::nullopt;
-    return fill(tr("Keep the picture for {0}?"), {rows_[size_t(offer_->row)].word});
+    return fill(tr("Keep the picture for {0}?"), {shownWord(offer_->row)});
 }
 
 void Session::keepPicture() {
@@ -565,7 +649,7 @@ void Session::keepPicture() {
     try {
         own_.keepPicture(word, offer.jpeg);
         changed_ = true;
-        say(fill(tr("Kept the picture for {0}."), {word}));
+        say(fill(tr("Kept the picture for {0}."), {shownWord(offer.row)}));
     } catch (const std::exception& e) {
         fail(e.what());
     }
@@ -575,7 +659,7 @@ void Session::keepPicture() {
 
 void Session::discardPicture() {
     if (!offer_) return;
-    say(fill(tr("The picture for {0} was not kept."), {rows_[size_t(offer_->row)].word}));
+    say(fill(tr("The picture for {0} was not kept."), {shownWord(offer_->row)}));
     offer_.reset();
 }
 
@@ -601,7 +685,7 @@ void Session::defaultPicture() {
         if (own_.removePicture(word)) {
             changed_ = true;
             say(fill(tr("{0} has the default picture again; yours is kept in {1}."),
-                     {word, own_.removedFolder()}));
+                     {shownWord(selected_), own_.removedFolder()}));
         }
     } catch (const std::exception& e) {
         fail(e.what());
@@ -613,14 +697,8 @@ void Session::defaultPicture() {
 // ---- the parent's choices ----
 
 void Session::chooseEscapeHeld(bool held) {
-    try {
-        data::Settings settings;
-        settings.escapeHeld = held;
-        data::writeSettings(settingsPath(data_), settings);
+    if (keepSettings([&](data::Settings& settings) { settings.escapeHeld = held; }))
         escapeHeld_ = held;
-    } catch (const std::exception& e) {
-        fail(fill(tr("cannot keep the choice: {0}"), {e.what()}));
-    }
 }
 
 // ---- applying ----

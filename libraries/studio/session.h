@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <future>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "data/catalogue.h"
+#include "data/language.h"
 #include "studio/gnome_shortcuts.h"
 #include "studio/listening.h"
 #include "studio/own_folder.h"
@@ -36,6 +38,7 @@ enum class Control {
     StartPindle,
     AskAgain,     // GNOME forgets the answer to its question, and asks at Pindle's next start
     OpenRemoved,  // the folder where replaced files are kept, in the desktop's file manager
+    Language,     // the language chooser: a new choice is applied at once
 };
 
 // What Apply's build said: `error` is empty when the data files were made.
@@ -184,6 +187,23 @@ class Session {
     // Kept at once; when it cannot be, the choice stays as it was and the status says why.
     void chooseEscapeHeld(bool held);
 
+    // ---- the language ----
+    // The languages the default set holds (English first).
+    const std::vector<data::Language>& languages() const { return languages_; }
+    // The one Pindle speaks: the parent's choice, else the desktop's.
+    const data::Language& language() const;
+    // The chooser's entries, code and what it shows: "" first, the desktop's language ("The
+    // desktop's language (Deutsch)"), then each language by its own name ("Français").
+    std::vector<std::pair<std::string, std::string>> languageChoices() const;
+    // The parent's choice: a code, or "" for the desktop's.
+    const std::string& languageChoice() const { return languageChoice_; }
+    // Keeps `code` ("" for the desktop's language) in the settings, for Apply to make the data
+    // files in it (the window applies at once); false, with the reason, when it cannot.
+    bool chooseLanguage(const std::string& code);
+    // The row's word in the language Pindle speaks ("apfel" for apple's rows in German); empty
+    // for digits and keys.
+    std::string shownWord(long row) const;
+
     // ---- applying ----
     // False, with the reason, while a take is recorded, a picture is on offer or Apply runs.
     bool startApply();
@@ -252,8 +272,23 @@ class Session {
     std::optional<Offer> offer_;
     Pixels offeredPixels_;
 
+    // The settings file with `change` made to what it holds now: its other choices stay.
+    // False, with the reason, when it cannot be written.
+    bool keepSettings(const std::function<void(data::Settings&)>& change);
+    // Lines a library wrote for a terminal ("Pindle: …"), printed as Studio's; the first is the
+    // status too when `status`.
+    void relay(const std::string& said, bool status);
+    // The language of the default set and of the settings, read again when they change.
+    void readLanguage();
+    // The default set's folder of the language Pindle speaks.
+    const std::string& setFolder() const;
+
     bool escapeHeld_ = false;
-    std::shared_future<double> level_;  // the default voices' loudness
+    std::vector<data::Language> languages_;
+    std::string languageChoice_;
+    std::string language_;                         // the code of the one Pindle speaks
+    std::map<std::string, std::string> letterOf_;  // an English picture word's letter
+    std::shared_future<double> level_;             // the default voices' loudness
     std::thread build_;
 
     bool applying_ = false;
