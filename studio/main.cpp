@@ -2,12 +2,14 @@
 // their own pictures, then rebuilds Pindle's data files. Never shown to the child.
 #include <glib.h>
 #include <wx/cmdline.h>
+#include <wx/translation.h>
 #include <wx/wx.h>
 
 #include <cstdio>
 #include <string_view>
 
 #include "data/escape.h"
+#include "data/text.h"
 #include "images/image_handlers.h"
 #include "studio/places.h"
 #include "studio_frame.h"
@@ -16,6 +18,12 @@ class StudioApp : public wxApp {
   public:
     bool OnInit() override {
         if (!wxApp::OnInit()) return false;
+        // The toolkit's own words (the stock buttons, its dialogs) in the desktop's language,
+        // from its catalogue; ours come from startTranslations. wx takes the object.
+        auto* translations = new wxTranslations;
+        wxTranslations::Set(translations);
+        translations->SetLanguage(wxLANGUAGE_DEFAULT);
+        translations->AddStdCatalog();
         pindle::images::addImageHandlers();
         // The window's app id (Wayland) matches the installed desktop file, so the desktop shows
         // Studio's own name and icon for it.
@@ -59,6 +67,7 @@ constexpr const char* usage =
 
 // The help and the version need no display, so they are answered before the toolkit starts.
 int main(int argc, char** argv) {
+    pindle::data::startTranslations(pindle::data::localeFromBindir);
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
             std::fputs(usage, stdout);

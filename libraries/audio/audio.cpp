@@ -17,6 +17,7 @@
 #include "audio/quiet_stderr.h"
 #include "data/files.h"
 #include "data/limits.h"
+#include "data/text.h"
 
 namespace pindle::audio {
 
@@ -184,15 +185,20 @@ AudioOutput::AudioOutput(int frames, Road road, int usualFrames)
     if (pending_) {
         openStandIn(usualFrames > 0 ? usualFrames : frames);
         standIn_ = true;
-        note_ = "the sound server does not answer; Pindle plays without sound until it does";
+        note_ = pindle::data::tr(
+            "the sound server does not answer; Pindle plays without sound until it does");
         return;
     }
     if (!reason.empty()) throw std::runtime_error("cannot open the audio output: " + reason);
     pulseRoad = pulse_;
     pipewireRoad = pipewire_;
     if (!failure.empty())
-        note_ = "PipeWire's own audio driver did not open (" + failure + "); playing through " +
-                (pulse_ ? "PulseAudio" : "SDL's usual driver") + " instead";
+        note_ = pindle::data::fill(
+            pulse_ ? pindle::data::tr("PipeWire's own audio driver did not open ({0}); playing "
+                                      "through PulseAudio instead")
+                   : pindle::data::tr("PipeWire's own audio driver did not open ({0}); playing "
+                                      "through SDL's usual driver instead"),
+            {failure});
 }
 
 std::string AudioOutput::road() const {

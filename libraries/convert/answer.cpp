@@ -1,4 +1,5 @@
 #include "convert/answer.h"
+#include "convert/reasons.h"
 
 #include <vorbis/vorbisfile.h>
 
@@ -16,7 +17,7 @@ namespace pindle::convert::answer {
 namespace {
 
 [[noreturn]] void refuse(const std::string& what) {
-    throw Rejected(Rejected::Unreadable, "its decoder answered " + what);
+    throw Rejected(Rejected::Unreadable, data::fill(reasons::decoderAnswered.one, {what}));
 }
 
 // The answer's first line split into numbers; its rest is the payload.

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "convert/answer.h"
+#include "convert/reasons.h"
 #include "convert/convert.h"
 #include "convert/decoder_process.h"
 #include "data/picture_size.h"
@@ -25,11 +26,11 @@ std::string ask(Decoder* decoder, const std::string& mode, const std::string& ar
 void checkHeader(const std::string& bytes) {
     const std::optional<data::DeclaredSize> size = data::declaredSize(bytes);
     if (!size) return;
-    if (size->empty) throw Rejected(Rejected::Unreadable, "it declares a picture without pixels");
+    if (size->empty) throw Rejected(Rejected::Unreadable, reasons::noPixels.one);
     if (double(size->width) * double(size->height) > double(data::limits::ownPicturePixels))
-        throw Rejected(Rejected::TooLarge, "it claims " + std::to_string(size->width) + "×" +
-                                               std::to_string(size->height) +
-                                               " pixels, more than any photo");
+        throw Rejected(Rejected::TooLarge,
+                       data::fill(reasons::claimsPixels.one, {std::to_string(size->width),
+                                                              std::to_string(size->height)}));
 }
 
 }  // namespace

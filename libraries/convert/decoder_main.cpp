@@ -18,6 +18,7 @@
 #include <string>
 
 #include "convert/decoder_process.h"
+#include "convert/reasons.h"
 #include "convert/decoders.h"
 #include "convert/sandbox.h"
 #ifdef PINDLE_DECODER_PROBE
@@ -136,7 +137,8 @@ int main() {
                 readBytes(length);
                 throw Rejected(
                     Rejected::TooLarge,
-                    "larger than " + pindle::data::limits::describeBytes(maxPictureBytes));
+                    pindle::data::fill(pindle::convert::reasons::largerThan.one,
+                                       {pindle::data::limits::describeBytes(maxPictureBytes)}));
             }
             const std::string bytes = readBytes(length);
             if (bytes.size() < length) return Failed;

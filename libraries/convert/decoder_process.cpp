@@ -1,4 +1,5 @@
 #include "convert/decoder_process.h"
+#include "convert/reasons.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -53,14 +54,13 @@ const std::string& decoderProgram() {
 }
 
 [[noreturn]] void outOfTime() {
-    throw Rejected(Rejected::TooLarge, "decoding it takes longer than " +
-                                           std::to_string(decodeCpuSeconds) + " seconds");
+    throw Rejected(Rejected::TooLarge,
+                   data::fill(reasons::decodeTime.one, {std::to_string(decodeCpuSeconds)}));
 }
 
 [[noreturn]] void outOfMemory() {
-    throw Rejected(Rejected::TooLarge, "decoding it takes more than " +
-                                           data::limits::describeBytes(decodeMemoryBytes) +
-                                           " of memory");
+    throw Rejected(Rejected::TooLarge, data::fill(reasons::decodeMemory.one,
+                                                  {data::limits::describeBytes(decodeMemoryBytes)}));
 }
 
 // Waits until `fd` is ready for `events`; false once the deadline has passed.
@@ -299,7 +299,7 @@ std::string Decoder::run(const std::string& mode, const std::string& arg, std::s
         // Not what the helper says: a decoder taken over by the file, or one that wrote on its
         // output. That file is refused and the next one gets a new helper.
         end(true);
-        throw Rejected(Rejected::Unreadable, "its decoder answered what it cannot");
+        throw Rejected(Rejected::Unreadable, reasons::decoderNonsense.one);
     }
 
     // It ended on this file, or is stuck on it.
@@ -309,13 +309,13 @@ std::string Decoder::run(const std::string& mode, const std::string& arg, std::s
     // the file is at fault, so it is tried again next time.
     if (late && !taken)
         throw Rejected(Rejected::Unreadable,
-                       "its decoder stopped taking the file in; it was ended after " +
-                           std::to_string(std::chrono::seconds(wallLimit).count()) + " seconds",
+                       data::fill(reasons::decoderStuck.one,
+                                  {std::to_string(std::chrono::seconds(wallLimit).count())}),
                        true);
     if (late)
         throw Rejected(Rejected::Unreadable,
-                       "decoding it did not end within " +
-                           std::to_string(std::chrono::seconds(wallLimit).count()) + " seconds",
+                       data::fill(reasons::decodeLate.one,
+                                  {std::to_string(std::chrono::seconds(wallLimit).count())}),
                        true);
     if (WIFEXITED(how)) {
         if (WEXITSTATUS(how) == OutOfMemory) outOfMemory();
@@ -337,13 +337,14 @@ std::string Decoder::run(const std::string& mode, const std::string& arg, std::s
         if (!own)
             throw Rejected(
                 Rejected::Unreadable,
-                "its decoder was stopped from outside (signal " + std::to_string(sig) + ")", true);
+                data::fill(reasons::decoderStopped.one, {std::to_string(sig)}), true);
     }
     // A decoder that aborts when an allocation fails (glib's) dies at the memory limit.
     if (peak > long(decodeMemoryBytes) / 2) outOfMemory();
-    throw Rejected(Rejected::Unreadable, WIFSIGNALED(how) ? "its decoder crashed on it (signal " +
-                                                                std::to_string(WTERMSIG(how)) + ")"
-                                                          : "its decoder failed on it");
+    throw Rejected(Rejected::Unreadable,
+                   WIFSIGNALED(how)
+                       ? data::fill(reasons::decoderCrashed.one, {std::to_string(WTERMSIG(how))})
+                       : std::string(reasons::decoderFailed.one));
 }
 
 }  // namespace pindle::convert

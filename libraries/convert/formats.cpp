@@ -1,4 +1,5 @@
 #include "convert/formats.h"
+#include "convert/reasons.h"
 
 #include <algorithm>
 
@@ -54,10 +55,9 @@ std::string wildcard(FileKind kind) {
 
 std::string notRead(FileKind kind, const std::string& fileName) {
     const std::string ext = extensionOf(fileName);
-    return "Pindle does not read " +
-           (ext.empty() ? std::string("files without an extension") : ext + " files") +
-           (kind == FileKind::Sound ? "; save it as WAV, FLAC, Ogg, Opus or MP3"
-                                    : "; save it as JPEG or PNG");
+    const bool sound = kind == FileKind::Sound;
+    if (ext.empty()) return sound ? reasons::soundNoExtension.one : reasons::pictureNoExtension.one;
+    return data::fill(sound ? reasons::soundNotRead.one : reasons::pictureNotRead.one, {ext});
 }
 
 }  // namespace pindle::convert

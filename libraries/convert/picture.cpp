@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "convert/decoder_process.h"
+#include "convert/reasons.h"
 #include "convert/decoders.h"
 #include "data/limits.h"
 
@@ -36,9 +37,9 @@ void startVips() {
     while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) reason.pop_back();
     // The helper's memory limit reached: the picture is too large, not damaged.
     if (reason.find("out of memory") != std::string::npos)
-        throw Rejected(Rejected::TooLarge, "decoding it takes more than " +
-                                               data::limits::describeBytes(decodeMemoryBytes) +
-                                               " of memory");
+        throw Rejected(Rejected::TooLarge,
+                       data::fill(reasons::decodeMemory.one,
+                                  {data::limits::describeBytes(decodeMemoryBytes)}));
     throw Rejected(Rejected::Unreadable, what + (reason.empty() ? "" : " (" + reason + ")"));
 }
 
@@ -57,7 +58,7 @@ Image prepared(std::string_view bytes, int side, int* sourceWidth = nullptr,
         // The header only: what it claims before a single pixel is decoded.
         VipsImage* header = vips_image_new_from_buffer(data, bytes.size(), "", "access",
                                                        VIPS_ACCESS_SEQUENTIAL, nullptr);
-        if (!header) fail("not a picture Pindle can read");
+        if (!header) fail(reasons::notPicture.one);
         Image h(header);
         // A drawing (SVG) is drawn at any size as sharp: it has no size of its own that matters.
         const char* loader = nullptr;
@@ -70,9 +71,9 @@ Image prepared(std::string_view bytes, int side, int* sourceWidth = nullptr,
         // to exhaust memory, and is refused from its header alone.
         if (pixels > double(data::limits::ownPicturePixels))
             throw Rejected(Rejected::TooLarge,
-                           "it claims " + std::to_string(vips_image_get_width(header)) + "×" +
-                               std::to_string(vips_image_get_height(header)) +
-                               " pixels, more than any photo");
+                           data::fill(reasons::claimsPixels.one,
+                                      {std::to_string(vips_image_get_width(header)),
+                                       std::to_string(vips_image_get_height(header))}));
     }
     VipsImage* out = nullptr;
     // Shrinks while it decodes where the format allows (JPEG, WebP, SVG), and turns a phone photo

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "convert/decoders.h"
+#include "convert/reasons.h"
 #include "convert/loudness.h"
 #include "convert/voice.h"
 
@@ -90,18 +91,18 @@ Mono decode(std::string_view bytes) {
     Sndfile f(sf_open_virtual(&io, SFM_READ, &info, &in));
     if (!f)
         throw Rejected(Rejected::Unreadable,
-                       "not a sound file Pindle can read (" + reason(sf_strerror(nullptr)) + ")");
+                       data::fill(reasons::notSoundFile.one, {reason(sf_strerror(nullptr))}));
     if (info.channels < 1 || info.channels > 16 || info.samplerate < 4000 ||
         info.samplerate > 384000)
-        throw Rejected(Rejected::Unreadable, "not a sound Pindle can play (" +
-                                                 std::to_string(info.channels) + " channels at " +
-                                                 std::to_string(info.samplerate) + " Hz)");
+        throw Rejected(Rejected::Unreadable,
+                       data::fill(reasons::notPlayable.one, {std::to_string(info.channels),
+                                                             std::to_string(info.samplerate)}));
     const double limit = std::min(maxInputSeconds * info.samplerate, maxInputSamples);
     const std::string tooLong =
         limit < maxInputSeconds * info.samplerate
-            ? "longer than " + std::to_string(int(limit / info.samplerate)) +
-                  " seconds, the most Pindle reads at " + std::to_string(info.samplerate) + " Hz"
-            : "longer than two minutes";
+            ? data::fill(reasons::longerAtRate.one, {std::to_string(int(limit / info.samplerate)),
+                                                     std::to_string(info.samplerate)})
+            : std::string(reasons::longerThanTwoMinutes.one);
     if (info.frames > 0 && static_cast<double>(info.frames) > limit)
         throw Rejected(Rejected::TooLong, tooLong);
     Mono mono;
@@ -122,7 +123,8 @@ Mono decode(std::string_view bytes) {
             throw Rejected(Rejected::TooLong, tooLong);
     }
     if (sf_error(f.get()) != SF_ERR_NO_ERROR)
-        throw Rejected(Rejected::Unreadable, "damaged (" + reason(sf_strerror(f.get())) + ")");
+        throw Rejected(Rejected::Unreadable,
+                       data::fill(reasons::damaged.one, {reason(sf_strerror(f.get()))}));
     // A decoder may hand out NaN or infinities for damaged data; they would poison every sum.
     for (float& s : mono.samples)
         if (!std::isfinite(s)) s = 0;
@@ -148,13 +150,13 @@ std::string encodeVorbis(const std::vector<float>& s, int rate) {
     // Whatever the encoder refuses is this file's sound: the file is refused, the build goes on.
     if (!f)
         throw Rejected(Rejected::Unreadable,
-                       "its sound cannot be encoded (" + reason(sf_strerror(nullptr)) + ")");
+                       data::fill(reasons::notEncoded.one, {reason(sf_strerror(nullptr))}));
     double quality = 0.5;  // about oggenc -q 5, as the default voices
     sf_command(f.get(), SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
     if (sf_writef_float(f.get(), s.data(), static_cast<sf_count_t>(s.size())) !=
         static_cast<sf_count_t>(s.size()))
         throw Rejected(Rejected::Unreadable,
-                       "its sound cannot be encoded (" + reason(sf_strerror(f.get())) + ")");
+                       data::fill(reasons::notEncoded.one, {reason(sf_strerror(f.get()))}));
     f.reset();  // the last pages are written on close
     return std::move(out.written);
 }
@@ -174,8 +176,8 @@ std::vector<float> resampled(const std::vector<float>& in, int rate) {
         soxr_oneshot(rate, storedRate, 1, in.data(), in.size(), nullptr, out.data(), out.size(),
                      &done, nullptr, &quality, nullptr);
     if (error)
-        throw Rejected(Rejected::Unreadable, "its sound cannot be converted from " +
-                                                 std::to_string(rate) + " Hz (" + error + ")");
+        throw Rejected(Rejected::Unreadable,
+                       data::fill(reasons::notResampled.one, {std::to_string(rate), error}));
     out.resize(done);
     return out;
 }
@@ -203,22 +205,20 @@ Sound convertSound(std::string_view bytes, double targetLufs) {
 }  // namespace here
 
 Sound convertSamples(const std::vector<float>& mono, int rate, double targetLufs) {
-    if (mono.empty()) throw Rejected(Rejected::Silent, "it holds no sound at all");
+    if (mono.empty()) throw Rejected(Rejected::Silent, reasons::noSound.one);
     const auto [from, to] = voice::find(mono, rate);
-    if (from == to) throw Rejected(Rejected::Silent, "it is silent");
+    if (from == to) throw Rejected(Rejected::Silent, reasons::silent.one);
     std::vector<float> s(mono.begin() + static_cast<std::ptrdiff_t>(from),
                          mono.begin() + static_cast<std::ptrdiff_t>(to));
     const double length = double(s.size()) / rate;
     if (length > maxSoundSeconds)
-        throw Rejected(Rejected::TooLong, "it is " + seconds(length) +
-                                              " seconds long without its silence; a key's "
-                                              "sound should last at most " +
-                                              seconds(maxSoundSeconds));
+        throw Rejected(Rejected::TooLong,
+                       data::fill(reasons::tooLong.one, {seconds(length), seconds(maxSoundSeconds)}));
     s = resampled(s, rate);
     fade(s, storedRate);
 
     const double measured = integratedLoudness(s, storedRate);
-    if (!std::isfinite(measured)) throw Rejected(Rejected::Silent, "it is silent");
+    if (!std::isfinite(measured)) throw Rejected(Rejected::Silent, reasons::silent.one);
     float peak = 0;
     for (float x : s) peak = std::max(peak, std::fabs(x));
     // The encoder overshoots a little, so the peak is held below full scale.

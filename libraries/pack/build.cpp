@@ -28,6 +28,8 @@
 #include "pack/own_files.h"
 #include "pack/pack_internal.h"
 #include "pack/source_folder.h"
+#include "data/text.h"
+#include "pack/report_text.h"
 
 namespace pindle::pack {
 
@@ -125,7 +127,7 @@ double defaultLevel(const std::map<std::string, SourceFile>& sounds, const std::
             if (r.tryAgain) throw;
         }
     }
-    if (levels.empty()) throw std::runtime_error("the default sounds are all silent");
+    if (levels.empty()) throw std::runtime_error(data::tr("the default sounds are all silent"));
     const double level = convert::medianLoudness(levels);
     data::replaceFileAt(cache.fd.get(), file, inFolder(cache.path, file),
                         key + " " + std::to_string(level) + "\n", true);
@@ -183,6 +185,15 @@ double defaultSoundLevel(const std::string& defaults, const std::string& data) {
                         ownFolder(top, data::layout::cacheFolder));
 }
 
+std::string leftOutLines(const std::string& dataFolder) {
+    const data::Fd top = data::openFolder(dataFolder);
+    const std::string cachePath = inFolder(dataFolder, data::layout::cacheFolder);
+    const auto cache = data::ownFolderAt(top.get(), data::layout::cacheFolder, cachePath, false);
+    if (!cache) return "";
+    const char* name = data::layout::leftOutFile;
+    return data::readOwnFileAt(cache->get(), name, inFolder(cachePath, name), 1 << 20).value_or("");
+}
+
 // The data files' identities, as the state records them.
 std::string outputsOf(const Folder& top) {
     std::string lines;
@@ -207,7 +218,8 @@ BuildLock lockBuild(const Folder& top, const Folder& cache, std::chrono::millise
     }
     struct stat st;
     if (::fstat(lock.fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        throw std::runtime_error(path + " is not a file the build made: remove it, then try again");
+        throw std::runtime_error(
+            data::fill(data::tr("{0} is not a file the build made: remove it, then try again"), {path}));
     const auto until = std::chrono::steady_clock::now() + bound;
     bool said = false;
     while (::flock(lock.fd.get(), LOCK_EX | LOCK_NB) != 0) {
@@ -217,12 +229,13 @@ BuildLock lockBuild(const Folder& top, const Folder& cache, std::chrono::millise
         if (errno != EWOULDBLOCK) return lock;
         if (std::chrono::steady_clock::now() >= until) {
             const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(bound).count();
-            throw std::runtime_error("another build of " + top.path +
-                                     " (Pindle Studio's Apply, or Pindle starting) has not ended "
-                                     "within " +
-                                     std::to_string(seconds) +
-                                     (seconds == 1 ? " second" : " seconds") +
-                                     ": try again once it has ended");
+            throw std::runtime_error(data::fill(
+                data::trn("another build of {0} (Pindle Studio's Apply, or Pindle starting) has "
+                          "not ended within {1} second: try again once it has ended",
+                          "another build of {0} (Pindle Studio's Apply, or Pindle starting) has "
+                          "not ended within {1} seconds: try again once it has ended",
+                          static_cast<unsigned long>(seconds)),
+                {top.path, std::to_string(seconds)}));
         }
         if (!said && waiting) waiting();
         said = true;
@@ -273,11 +286,11 @@ Scan scan(const std::string& defaults, const std::string& dataFolder,
             s.owned += line;
             continue;
         }
-        throw std::runtime_error(
-            path + " was not made by pindle-pack build, so it may be yours: move it out of " +
-            dataFolder +
-            " (your own sounds belong in own/sounds/, your own pictures in own/pictures/) "
-            "and start again");
+        throw std::runtime_error(data::fill(
+            data::tr("{0} was not made by pindle-pack build, so it may be yours: move it out of "
+                     "{1} (your own sounds belong in own/sounds/, your own pictures in "
+                     "own/pictures/) and start again"),
+            {path, dataFolder}));
     }
     return s;
 }
@@ -344,7 +357,7 @@ void replaceDataFiles(const Scan& s, const Packed& p) {
     newSounds.file.install(true);
     newPictures.file.install(true);
     if (::fsync(s.top.fd.get()) != 0)
-        throw std::runtime_error(data::systemError("cannot write " + s.top.path));
+        throw std::runtime_error(data::systemError(data::fill(data::tr("cannot write {0}"), {s.top.path})));
     writeRecord(s.cache, made);
 }
 
@@ -373,13 +386,16 @@ std::string recordBuild(const Scan& s, const Converted& c, const Packed& p) {
     for (const std::string& line : c.mine.lines) report += line + "\n";
     struct stat st;
     if (::stat(inFolder(s.top.path, "voices").c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        report +=
-            "voices/: no longer read (the default voices come with Pindle now); put your "
-            "own recordings in own/sounds/\n";
-    report += ownSummary(c.mine);
-    report += "; " + std::to_string(p.defaultSounds) + " sound" +
-              (p.defaultSounds == 1 ? "" : "s") + " and " + std::to_string(p.defaultPictures) +
-              " picture" + (p.defaultPictures == 1 ? "" : "s") + " from the default set\n";
+        report += std::string(report::voicesGone.one) + "\n";
+    // Kept in English, as every line of the report: it is put in the parent's language where it
+    // is shown (shownReport).
+    const auto counted = [](const data::Sentence& s, size_t n) {
+        return data::fill(n == 1 ? s.one : s.many, {std::to_string(n)});
+    };
+    report += data::fill(report::summary.one,
+                         {ownSummary(c.mine), counted(report::sounds, p.defaultSounds),
+                          counted(report::pictures, p.defaultPictures)}) +
+              "\n";
     const char* reportFile = data::layout::buildReportFile;
     const char* stateFile = data::layout::buildStateFile;
     data::replaceFileAt(s.cache.fd.get(), reportFile, inFolder(s.cache.path, reportFile), report,
@@ -429,9 +445,10 @@ std::string buildDataFolder(const std::string& defaults, const std::string& data
         const std::string what = e.what();
         for (const int full : {ENOSPC, EDQUOT})
             if (what.find(std::strerror(full)) != std::string::npos)
-                throw std::runtime_error("no space left on the disk of " + data + " (" + what +
-                                         "): free some space, then try again; the sounds and "
-                                         "pictures made before stay as they were");
+                throw std::runtime_error(pindle::data::fill(
+                    pindle::data::tr("no space left on the disk of {0} ({1}): free some space, then try "
+                             "again; the sounds and pictures made before stay as they were"),
+                    {data, what}));
         throw;
     }
 }

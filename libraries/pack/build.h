@@ -19,6 +19,11 @@ using BuildProgress = std::function<void(double fraction, const std::string& ste
 std::string buildDataFolder(const std::string& defaults, const std::string& data,
                             const BuildProgress& progress = {});
 
+// The lines of the own files the last build of `data` left out, and why, as the build keeps them
+// (in English: pack::shownReport puts them in the parent's language); empty when it kept none.
+// Never through a link.
+std::string leftOutLines(const std::string& data);
+
 // The loudness (LUFS) a parent's sounds are set to: the median of the default voices, measured
 // once per default set and kept in data's cache/.
 double defaultSoundLevel(const std::string& defaults, const std::string& data);

@@ -13,6 +13,7 @@
 #include "pack/pack.h"
 #include "pack_check/image_decode.h"
 #include "pack_check/vorbis_decode.h"
+#include "data/text.h"
 
 namespace pindle::pack_check {
 
@@ -24,14 +25,14 @@ namespace {
 void checkSound(const data::ZipArchive& sounds, const std::string& name) {
     const std::string entry = data::entryName(data::soundPath(name));
     const std::string ogg = data::soundFileName(entry);
-    const std::string label = entry + " of " + sounds.name();
+    const std::string label = data::fill(data::tr("{0} of {1}"), {entry, sounds.name()});
     std::optional<std::string> played;
     data::forEachInnerFile(data::readInnerArchive(sounds, entry), label,
                            [&](const std::string& file, std::string bytes) {
                                if (file == ogg) played = std::move(bytes);
                            });
-    if (!played) throw std::runtime_error("no " + ogg + " in " + label);
-    decodeVorbis(*played, ogg + " from " + label);
+    if (!played) throw std::runtime_error(data::fill(data::tr("no {0} in {1}"), {ogg, label}));
+    decodeVorbis(*played, data::fill(data::tr("{0} from {1}"), {ogg, label}));
 }
 
 void checkSounds(const std::string& dir, Report& report) {
@@ -68,10 +69,12 @@ void checkPictures(const std::string& dir, Report& report) {
         try {
             auto found = pictures.find(word);
             if (found == pictures.end())
-                throw std::runtime_error("no entry " + word + " in " + path);
-            data::checkDeclaredSize(found->second, word + " from " + path);
-            decodeImage(found->second, word + " from " + path);
-            if (auto large = data::oversizeWarning(found->second, word + " from " + path))
+                throw std::runtime_error(
+                    data::fill(data::tr("no entry {0} in {1}"), {word, path}));
+            const std::string named = data::fill(data::tr("{0} from {1}"), {word, path});
+            data::checkDeclaredSize(found->second, named);
+            decodeImage(found->second, named);
+            if (auto large = data::oversizeWarning(found->second, named))
                 report.warnings.push_back(*large);
         } catch (const std::exception& e) {
             report.problems.push_back({Problem::Picture, word, e.what()});
@@ -79,8 +82,8 @@ void checkPictures(const std::string& dir, Report& report) {
     }
 }
 
-std::string counted(size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
+std::string counted(size_t n, const char* translated) {
+    return data::fill(translated, {std::to_string(n)});
 }
 
 }  // namespace
@@ -100,18 +103,26 @@ std::string formatReport(const Report& report) {
                 text += p.reason + "\n";
                 break;
             case Problem::Sound:
-                text += "sound " + p.name + ": " + p.reason + "\n";
+                text += data::fill(data::tr("sound {0}: {1}"), {p.name, p.reason}) + "\n";
                 break;
             case Problem::Picture:
-                text += "picture " + p.name + ": " + p.reason + "\n";
+                text += data::fill(data::tr("picture {0}: {1}"), {p.name, p.reason}) + "\n";
                 break;
         }
     }
-    for (const std::string& w : report.warnings) text += "warning: picture " + w + "\n";
-    text += "checked " + counted(report.soundsChecked, "sound", "sounds") + " and " +
-            counted(report.picturesChecked, "picture", "pictures") + ": " +
-            (report.ok() ? "all fine" : counted(report.problems.size(), "problem", "problems")) +
-            "\n";
+    for (const std::string& w : report.warnings)
+        text += data::fill(data::tr("warning: picture {0}"), {w}) + "\n";
+    const size_t sounds = report.soundsChecked, pictures = report.picturesChecked,
+                 problems = report.problems.size();
+    const std::string soundsText = counted(sounds, data::trn("{0} sound", "{0} sounds", sounds));
+    const std::string picturesText =
+        counted(pictures, data::trn("{0} picture", "{0} pictures", pictures));
+    text += report.ok()
+                ? data::fill(data::tr("checked {0} and {1}: all fine"), {soundsText, picturesText})
+                : data::fill(data::tr("checked {0} and {1}: {2}"),
+                             {soundsText, picturesText,
+                              counted(problems, data::trn("{0} problem", "{0} problems", problems))});
+    text += "\n";
     return text;
 }
 

@@ -9,12 +9,13 @@
 #include <stdexcept>
 
 #include "images/image_handlers.h"
+#include "data/text.h"
 
 namespace pindle::pack_check {
 
 WxSession::WxSession() {
     if (!wxTheApp) {
-        if (!wxInitialize()) throw std::runtime_error("cannot initialise wxWidgets");
+        if (!wxInitialize()) throw std::runtime_error(pindle::data::tr("cannot initialise wxWidgets"));
         initialised_ = true;
     }
     images::addImageHandlers();
@@ -33,8 +34,8 @@ void decodeImage(const std::string& bytes, const std::string& name) {
         loaded = image.LoadFile(in, wxBITMAP_TYPE_ANY);
     }
     if (!loaded || !image.IsOk())
-        throw std::runtime_error("cannot decode " + name +
-                                 ": not a picture in a format Pindle reads");
+        throw std::runtime_error(pindle::data::fill(
+            pindle::data::tr("cannot decode {0}: not a picture in a format Pindle reads"), {name}));
 }
 
 }  // namespace pindle::pack_check

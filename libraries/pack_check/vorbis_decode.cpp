@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "data/sound_shape.h"
+#include "data/text.h"
 
 namespace pindle::pack_check {
 
@@ -43,21 +44,21 @@ long tellMemory(void* source) { return static_cast<long>(static_cast<Memory*>(so
 std::string reasonOf(long code) {
     switch (code) {
         case OV_ENOTVORBIS:
-            return "not Ogg Vorbis data";
+            return pindle::data::tr("not Ogg Vorbis data");
         case OV_EBADHEADER:
-            return "damaged Vorbis header";
+            return pindle::data::tr("damaged Vorbis header");
         case OV_EVERSION:
-            return "unsupported Vorbis version";
+            return pindle::data::tr("unsupported Vorbis version");
         case OV_HOLE:
-            return "damaged or missing data in the stream";
+            return pindle::data::tr("damaged or missing data in the stream");
         case OV_EBADLINK:
-            return "damaged link in the stream";
+            return pindle::data::tr("damaged link in the stream");
         case OV_EREAD:
-            return "read error";
+            return pindle::data::tr("read error");
         case OV_EFAULT:
-            return "internal decoder error";
+            return pindle::data::tr("internal decoder error");
         default:
-            return "libvorbisfile error " + std::to_string(code);
+            return pindle::data::fill(pindle::data::tr("libvorbisfile error {0}"), {std::to_string(code)});
     }
 }
 
@@ -72,7 +73,7 @@ struct VorbisFile {
 }  // namespace
 
 void decodeVorbis(const std::string& bytes, const std::string& name) {
-    const std::string what = "cannot decode " + name;
+    const std::string what = pindle::data::fill(pindle::data::tr("cannot decode {0}"), {name});
     Memory memory{bytes};
     const ov_callbacks callbacks{readMemory, seekMemory, nullptr, tellMemory};
     VorbisFile file;
@@ -95,7 +96,7 @@ void decodeVorbis(const std::string& bytes, const std::string& name) {
         decoded += n;
     }
     // Headers alone, or audio pages all too damaged to read: Pindle would play silence.
-    if (decoded == 0) throw std::runtime_error(what + ": no audio in it");
+    if (decoded == 0) throw std::runtime_error(pindle::data::fill(pindle::data::tr("{0}: no audio in it"), {what}));
 }
 
 }  // namespace pindle::pack_check

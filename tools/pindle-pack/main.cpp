@@ -13,16 +13,21 @@
 #include "data/files.h"
 #include "data/layout.h"
 #include "data/settings.h"
+#include "data/text.h"
 #include "pack/build.h"
 #include "pack/pack.h"
+#include "pack/report_text.h"
 #include "pack_check/check.h"
 
 namespace {
 
+using pindle::data::fill;
+using pindle::data::tr;
+using pindle::data::trn;
+
 constexpr const char* shortUsage =
-    "usage: pindle-pack build DEFAULTS DATA | check DIR | where | settings DATA | sounds FOLDER "
-    "OUT "
-    "| pictures FOLDER OUT";
+    "usage: pindle-pack build DEFAULTS DATA | check DIR | left-out DATA | where | settings DATA | "
+    "sounds FOLDER OUT | pictures FOLDER OUT";
 
 constexpr const char* help =
     "usage: pindle-pack build DEFAULTS DATA   make DATA's sounds.dat and imgs.dat from the "
@@ -34,6 +39,8 @@ constexpr const char* help =
     "gives;\n"
     "                                         an own folder (sounds/, pictures/) or a folder of\n"
     "                                         recordings and pictures: what each file would give\n"
+    "       pindle-pack left-out DATA         the own files DATA's last build left out, and why,\n"
+    "                                         one a line\n"
     "       pindle-pack where                 the data folder Pindle's menu entry uses:\n"
     "                                         $PINDLE_DATA_DIR, else $XDG_DATA_HOME/pindle, else\n"
     "                                         ~/.local/share/pindle\n"
@@ -60,20 +67,31 @@ void printError(const std::string& line) {
 }
 
 int usageError(const std::string& reason) {
-    printError(reason + " (" + shortUsage + ")");
+    printError(reason + " (" + tr(shortUsage) + ")");
     return 2;
 }
 
-int packed(const std::string& what, const std::vector<std::string>& names, const std::string& out) {
-    print("packed " + std::to_string(names.size()) + " " + what + " into " + out + "\n");
+int packed(std::string (*said)(size_t, const std::string&), const std::vector<std::string>& names,
+           const std::string& out) {
+    print(said(names.size(), out) + "\n");
     return 0;
 }
 
+std::string packedSounds(size_t n, const std::string& out) {
+    return fill(trn("packed {0} sound into {1}", "packed {0} sounds into {1}", n),
+                {std::to_string(n), out});
+}
+
+std::string packedPictures(size_t n, const std::string& out) {
+    return fill(trn("packed {0} picture into {1}", "packed {0} pictures into {1}", n),
+                {std::to_string(n), out});
+}
+
 int run(const std::vector<std::string>& args) {
-    if (args.empty()) return usageError("no command");
+    if (args.empty()) return usageError(tr("no command"));
     const std::string& command = args[0];
     if (command == "--help" || command == "-h") {
-        std::fputs(help, stdout);
+        std::fputs(tr(help), stdout);
         return 0;
     }
     if (command == "--version") {
@@ -81,51 +99,60 @@ int run(const std::vector<std::string>& args) {
         return 0;
     }
     if (command == "sounds" || command == "pictures") {
-        if (args.size() != 3) return usageError(command + " takes a folder and an output file");
+        if (args.size() != 3)
+            return usageError(fill(tr("{0} takes a folder and an output file"), {command}));
         if (command == "sounds")
-            return packed("sounds", pindle::pack::packSounds(args[1], args[2]), args[2]);
+            return packed(packedSounds, pindle::pack::packSounds(args[1], args[2]), args[2]);
         std::vector<std::string> warnings;
         const std::vector<std::string> words =
             pindle::pack::packPictures(args[1], args[2], &warnings);
-        for (const std::string& line : warnings) print("warning: " + line + "\n");
-        return packed("pictures", words, args[2]);
+        for (const std::string& line : warnings) print(fill(tr("warning: {0}"), {line}) + "\n");
+        return packed(packedPictures, words, args[2]);
     }
     if (command == "build") {
-        if (args.size() != 3) return usageError("build takes the default set and a data folder");
-        print(pindle::pack::buildDataFolder(args[1], args[2], [&](double, const std::string& step) {
-            if (step == pindle::pack::waitingStep)
-                std::fprintf(stderr,
-                             "pindle-pack: another build of %s runs (Pindle Studio's Apply, "
-                             "or Pindle starting); waiting for it to end\n",
-                             pindle::data::escaped(args[2]).c_str());
-        }));
+        if (args.size() != 3)
+            return usageError(tr("build takes the default set and a data folder"));
+        const std::string report =
+            pindle::pack::buildDataFolder(args[1], args[2], [&](double, const std::string& step) {
+                if (step == pindle::pack::waitingStep)
+                    printError(fill(tr("another build of {0} runs (Pindle Studio's Apply, or "
+                                       "Pindle starting); waiting for it to end"),
+                                    {args[2]}));
+            });
+        print(pindle::pack::shownReport(report));
         return 0;
     }
     if (command == "check") {
-        if (args.size() != 2) return usageError("check takes one folder");
+        if (args.size() != 2) return usageError(tr("check takes one folder"));
         const pindle::pack_check::FolderCheck checked = pindle::pack_check::checkFolder(args[1]);
-        print(checked.text);
+        print(pindle::pack::shownReport(checked.text));
         return checked.ok ? 0 : 1;
     }
     if (command == "where") {
-        if (args.size() != 1) return usageError("where takes nothing");
+        if (args.size() != 1) return usageError(tr("where takes nothing"));
         // As it is: the launchers use the path itself.
         std::printf("%s\n", pindle::data::layout::dataFolder().c_str());
         return 0;
     }
     if (command == "settings") {
-        if (args.size() != 2) return usageError("settings takes a data folder");
+        if (args.size() != 2) return usageError(tr("settings takes a data folder"));
         const pindle::data::Settings settings = pindle::data::readSettings(
             pindle::data::inFolder(args[1], pindle::data::layout::settingsFile), std::cerr);
         std::fputs(settings.escapeHeld ? "escape: held\n" : "escape: pressed\n", stdout);
         return 0;
     }
-    return usageError("unknown command " + command);
+    if (command == "left-out") {
+        if (args.size() != 2) return usageError(tr("left-out takes a data folder"));
+        print(pindle::pack::shownReport(pindle::pack::leftOutLines(args[1])));
+        return 0;
+    }
+    return usageError(fill(tr("unknown command {0}"), {command}));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    pindle::data::startTranslations(pindle::data::localeFromBindir);
     int status;
     try {
         status = run(std::vector<std::string>(argv + 1, argv + argc));
@@ -135,8 +162,7 @@ int main(int argc, char** argv) {
     }
     // A report that never reached its reader (a full disk, a closed pipe) is not "all fine".
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "pindle-pack: cannot write to the standard output: %s\n",
-                     std::strerror(errno));
+        printError(fill(tr("cannot write to the standard output: {0}"), {std::strerror(errno)}));
         return 1;
     }
     return status;

@@ -1,4 +1,5 @@
 #include "startup/display_lost.h"
+#include "data/text.h"
 
 #include <X11/Xlib.h>
 #include <gdk/gdk.h>
@@ -21,7 +22,8 @@ namespace {
 [[noreturn]] void endForTheLostDisplay() {
     std::cout.flush();
     std::fflush(stdout);
-    std::cerr << "Pindle: the display is gone; start Pindle again from the desktop" << std::endl;
+    std::cerr << "Pindle: " << pindle::data::tr("the display is gone; start Pindle again from the desktop")
+              << std::endl;
     ::_exit(1);
 }
 

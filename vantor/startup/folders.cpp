@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "data/files.h"
+#include "data/text.h"
 
 namespace vantor {
 
@@ -34,30 +35,38 @@ std::optional<Held>& held() {
 // The folder itself, opened without following a link there, and checked as it is open: what is
 // checked is what is written to.
 Fd openPrivate(const std::string& folder) {
-    const std::string unsafe = "cannot use " + folder + ": ";
     // O_PATH: a folder of mode 0300 is still one to write into.
     Fd fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd) {
         const int why = errno;
         struct stat st;
         if (::lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-            throw std::runtime_error(unsafe + "it is a symbolic link; remove the link (rm " +
-                                     folder + ") and Pindle makes a private folder there");
+            throw std::runtime_error(pindle::data::fill(
+                pindle::data::tr("cannot use {0}: it is a symbolic link; remove the link (rm {0}) "
+                                 "and Pindle makes a private folder there"),
+                {folder}));
         if (why == ENOTDIR)
-            throw std::runtime_error(unsafe + "not a folder; move it away (mv " + folder + " " +
-                                     folder + ".old) and Pindle makes a private folder there");
+            throw std::runtime_error(pindle::data::fill(
+                pindle::data::tr("cannot use {0}: not a folder; move it away (mv {0} {0}.old) and "
+                                 "Pindle makes a private folder there"),
+                {folder}));
         errno = why;
-        throw std::runtime_error(systemError("cannot use " + folder));
+        throw std::runtime_error(
+            systemError(pindle::data::fill(pindle::data::tr("cannot use {0}"), {folder})));
     }
     struct stat st;
-    if (::fstat(fd.get(), &st) != 0) throw std::runtime_error(systemError("cannot use " + folder));
+    if (::fstat(fd.get(), &st) != 0)
+        throw std::runtime_error(
+            systemError(pindle::data::fill(pindle::data::tr("cannot use {0}"), {folder})));
     if (st.st_uid != ::geteuid())
-        throw std::runtime_error(unsafe + "it belongs to user " + std::to_string(st.st_uid) +
-                                 ", not to you; remove it (rm -r " + folder +
-                                 ") and Pindle makes a private folder there");
+        throw std::runtime_error(pindle::data::fill(
+            pindle::data::tr("cannot use {0}: it belongs to user {1}, not to you; remove it (rm -r "
+                             "{0}) and Pindle makes a private folder there"),
+            {folder, std::to_string(st.st_uid)}));
     if (st.st_mode & (S_IWGRP | S_IWOTH))
-        throw std::runtime_error(unsafe + "others may write to it; make it private (chmod 700 " +
-                                 folder + ")");
+        throw std::runtime_error(pindle::data::fill(
+            pindle::data::tr("cannot use {0}: others may write to it; make it private (chmod 700 {0})"),
+            {folder}));
     return fd;
 }
 
@@ -69,7 +78,8 @@ void makeResourceFolder() {
     struct stat st;
     if (::lstat(folder.c_str(), &st) != 0) {
         if (errno != ENOENT || ::mkdir(folder.c_str(), 0700) != 0)
-            throw std::runtime_error(systemError("cannot create " + folder));
+            throw std::runtime_error(
+                systemError(pindle::data::fill(pindle::data::tr("cannot create {0}"), {folder})));
     }
     Fd fd = openPrivate(folder);
     held() = Held{std::move(fd), std::move(folder)};

@@ -1,4 +1,5 @@
 #include "startup/hold.h"
+#include "data/text.h"
 
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_WAYLAND
@@ -18,15 +19,15 @@ std::optional<std::string> reasonOf(GdkGrabStatus status) {
         case GDK_GRAB_SUCCESS:
             return std::nullopt;
         case GDK_GRAB_ALREADY_GRABBED:
-            return "another program holds it";
+            return pindle::data::tr("another program holds it");
         case GDK_GRAB_FROZEN:
-            return "another program has frozen it";
+            return pindle::data::tr("another program has frozen it");
         case GDK_GRAB_INVALID_TIME:
-            return "the display refused the time of the request";
+            return pindle::data::tr("the display refused the time of the request");
         case GDK_GRAB_NOT_VIEWABLE:
-            return "the window is not shown";
+            return pindle::data::tr("the window is not shown");
         default:
-            return "the display refused it";
+            return pindle::data::tr("the display refused it");
     }
 }
 

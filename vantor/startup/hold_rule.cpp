@@ -1,4 +1,5 @@
 #include "startup/hold_rule.h"
+#include "data/text.h"
 
 namespace vantor {
 
@@ -15,7 +16,10 @@ void HoldRule::tried(const std::optional<std::string>& failure) {
     }
     if (told_) return;
     told_ = true;
-    err_ << "Pindle: cannot hold the keyboard: " << *failure << "; a key may reach the desktop"
+    err_ << "Pindle: "
+         << pindle::data::fill(
+                pindle::data::tr("cannot hold the keyboard: {0}; a key may reach the desktop"),
+                {*failure})
          << std::endl;
 }
 

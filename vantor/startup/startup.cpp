@@ -15,6 +15,7 @@
 #include "data/layout.h"
 #include "data/picture_store.h"
 #include "data/settings.h"
+#include "data/text.h"
 #include "startup/folders.h"
 #include "startup/mywin.h"
 #include "startup/state.h"
@@ -51,16 +52,17 @@ void openStandardDescriptors() {
 
 void init() {
     openStandardDescriptors();
+    pindle::data::startTranslations(pindle::data::localeFromProgramDir);
     try {
         o = std::make_unique<AudioOutput>(AudioOutput::pipewireQuantum,
                                           AudioOutput::Road::serverProtocol,
                                           AudioOutput::usualChunkFrames);
     } catch (const std::runtime_error& e) {
         // What SDL says is for whoever mends it; a parent needs to know where to look.
-        throw std::runtime_error(std::string("cannot play sound: no sound system answers (") +
-                                 e.what() +
-                                 "). Check that the desktop's sound works (Settings → Sound), "
-                                 "then start Pindle again.");
+        throw std::runtime_error(pindle::data::fill(
+            pindle::data::tr("cannot play sound: no sound system answers ({0}). Check that the "
+                             "desktop's sound works (Settings → Sound), then start Pindle again."),
+            {e.what()}));
     }
     if (!o->note().empty()) std::cerr << "Pindle: " << escaped(o->note()) << std::endl;
     last = Last{"", 0};
@@ -77,9 +79,10 @@ void main() {
         imgs = decodePictureStore(readFile(layout::picturesFile, limits::pictureStoreBytes),
                                   layout::picturesFile);
     } catch (const std::runtime_error& e) {
-        throw std::runtime_error(std::string(e.what()) +
-                                 ". Start Pindle from the desktop's menu: it makes sounds.dat and "
-                                 "imgs.dat again from the default set and your own files.");
+        throw std::runtime_error(pindle::data::fill(
+            pindle::data::tr("{0}. Start Pindle from the desktop's menu: it makes sounds.dat and "
+                             "imgs.dat again from the default set and your own files."),
+            {e.what()}));
     }
     makeResourceFolder();
 

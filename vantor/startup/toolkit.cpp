@@ -14,6 +14,7 @@
 #include "images/image_handlers.h"
 #include "startup/display_lost.h"
 #include "startup/app_id.h"
+#include "data/text.h"
 
 namespace vantor {
 
@@ -42,9 +43,14 @@ ToolkitSession::ToolkitSession() {
     if (!wxEntryStart(argc, argv)) {
         const char* display = std::getenv("DISPLAY");
         throw std::runtime_error(
-            (display && *display ? std::string("cannot open the display ") + display
-                                 : std::string("cannot open the display: DISPLAY is not set")) +
-            ". Start Pindle from the menu of a desktop you are logged in to.");
+            display && *display
+                ? pindle::data::fill(pindle::data::tr("cannot open the display {0}. Start Pindle "
+                                                      "from the menu of a desktop you are logged "
+                                                      "in to."),
+                                     {display})
+                : std::string(pindle::data::tr("cannot open the display: DISPLAY is not set. Start "
+                                               "Pindle from the menu of a desktop you are logged "
+                                               "in to.")));
     }
     endWhenTheDisplayIsLost();
     // Read as each window is made; the X11 class stays "Pindle", taken from the name above.
