@@ -142,6 +142,12 @@ std::string Session::shownWord(long row) const {
     return word == language().words.end() ? r.word : word->second;
 }
 
+std::string Session::spokenWord(long row) const {
+    // English says its words as the catalogue does ("ice cream"); a language of the default set
+    // by its words.
+    return language_ == data::englishCode ? rows_.at(size_t(row)).say : shownWord(row);
+}
+
 bool Session::keepSettings(const std::function<void(data::Settings&)>& change) {
     try {
         // The other choices stay as the file has them.
@@ -245,7 +251,24 @@ std::optional<std::string> Session::pictureFile(long row) const {
 }
 
 std::string Session::about(long row) const {
-    const std::string what = data::whatItIs(rows_.at(size_t(row)));
+    const data::Row& r = rows_.at(size_t(row));
+    // As the build's report says it, in the parent's language and with the chosen words.
+    std::string what;
+    switch (r.kind) {
+        case data::Row::Letter:
+            what = fill(tr("the letter {0}"), {r.name});
+            break;
+        case data::Row::Word:
+            what = fill(tr("the word {0}, for {1}"),
+                        {shownWord(row), letterOf_.count(r.word) ? letterOf_.at(r.word) : ""});
+            break;
+        case data::Row::Digit:
+            what = fill(tr("the digit {0}"), {r.name});
+            break;
+        case data::Row::Key:
+            what = fill(tr("the key {0}"), {r.say});
+            break;
+    }
     std::string about =
         fill(yourSound(row) ? tr("{0}, in your voice") : tr("{0}, the default voice"), {what});
     for (const std::string& line : findingsFor(row))
@@ -256,7 +279,7 @@ std::string Session::about(long row) const {
 std::string Session::rowLabel(long row) const {
     const data::Row& r = rows_.at(size_t(row));
     // A word is indented under its letter.
-    return r.kind == data::Row::Word ? "    " + shownWord(row) : r.say;
+    return r.kind == data::Row::Word ? "    " + spokenWord(row) : r.say;
 }
 
 std::string Session::soundMark(long row) const {
@@ -271,7 +294,7 @@ std::string Session::pictureMark(long row) const {
 
 std::string Session::reading(long row) const {
     const data::Row& r = rows_.at(size_t(row));
-    return fill(tr("say: {0}"), {r.kind == data::Row::Word ? shownWord(row) : r.say});
+    return fill(tr("say: {0}"), {r.kind == data::Row::Word ? spokenWord(row) : r.say});
 }
 
 std::string Session::microphoneNote() const {

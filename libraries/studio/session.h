@@ -203,6 +203,8 @@ class Session {
     // The row's word in the language Pindle speaks ("apfel" for apple's rows in German); empty
     // for digits and keys.
     std::string shownWord(long row) const;
+    // The same as said above the controls and in the list: "ice cream" in English.
+    std::string spokenWord(long row) const;
 
     // ---- applying ----
     // False, with the reason, while a take is recorded, a picture is on offer or Apply runs.

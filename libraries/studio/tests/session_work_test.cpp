@@ -65,8 +65,7 @@ TEST_P(OfferedFiles, AreRefusedOrConvertedAsTheBuildWould) {
     else
         writeText(file, "not a picture\n");
     std::ostringstream errors;
-    Session s({emptySetIn(work), (work / "data").string(), ""}, true, true, std::nullopt,
-              &errors);
+    Session s({emptySetIn(work), (work / "data").string(), ""}, true, true, std::nullopt, &errors);
     const long dog = rowOf(s, "dog");
     EXPECT_EQ(s.offerPictureFile(dog, file.string(), 120), c.offered);
     EXPECT_EQ(s.status().substr(0, std::string(c.status).size()), c.status) << s.status();
