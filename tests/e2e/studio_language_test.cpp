@@ -1,6 +1,6 @@
-// Pindle Studio in the desktop's language: with only LANG set (German, French), the real window's
-// labels and messages, the title of its file chooser and the toolkit's own buttons in it are in
-// that language, read back from the screen with tesseract and from the window list.
+// Pindle Studio in the desktop's language: with only LANG set (German, French), its --help, the
+// real window's labels and messages, the title of its file chooser and the toolkit's own buttons
+// in it are in that language, read back from the screen with tesseract and from the window list.
 #include <gtest/gtest.h>
 
 #include "e2e/screen.h"
@@ -21,6 +21,7 @@ struct Desktop {
     std::vector<const char*> window;
     // The file chooser's own buttons: the toolkit's words, not ours.
     std::vector<const char*> chooser;
+    const char* help;  // the beginning of --help
 };
 
 void PrintTo(const Desktop& d, std::ostream* os) { *os << d.name; }
@@ -64,6 +65,11 @@ TEST_P(StudioLanguage, WindowFileChooserAndTheToolkitsButtonsSpeakIt) {
     ProcessOptions options = studioOptions(microphone);
     for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) options.env[name] = std::nullopt;
     options.env["LANG"] = d.locale;
+    ProcessOptions help = options;
+    help.argv = {PINDLE_STUDIO_BINARY, "--help"};
+    const RunResult helped = run(help);
+    EXPECT_EQ(helped.status, 0);
+    EXPECT_EQ(helped.out.rfind(d.help, 0), 0u) << helped.out;
     studio = std::make_unique<Process>(options);
     ASSERT_NO_FATAL_FAILURE(waitForStudio());
 
@@ -99,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                             "Wähle ein Bild für cow",
                             {"Übernehmen", "pindle starten", "von 103 mit deiner stimme",
                              "dateien, die pindle weglässt", "sprache"},
-                            {"abbrechen", "Öffnen"}},
+                            {"abbrechen", "Öffnen"},
+                            "Aufruf: pindle-studio [--defaults ORDNER]\nNimm deine eigene Stimme"},
                     Desktop{"French",
                             "fr_FR.UTF-8",
                             "fra",
@@ -107,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
                             "Choisissez une image pour cow",
                             {"appliquer", "lancer pindle", "sur 103 avec votre voix",
                              "fichiers que pindle laisse de côté", "langue"},
-                            {"annuler", "ouvrir"}}),
+                            {"annuler", "ouvrir"},
+                            "usage : pindle-studio [--defaults DOSSIER]\nEnregistrez votre"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
