@@ -46,6 +46,7 @@ enum {
     ID_AskAgain,
     ID_EscapeHeld,
     ID_Language,
+    ID_FocusLanguage,
     ID_Status,
 };
 
@@ -223,6 +224,15 @@ void StudioFrame::makeApplyControls(wxSizer* right) {
         showLanguages();
     });
     languageRow->Add(language_, 0, wxALIGN_CENTER_VERTICAL);
+    // Its label names an access key as a button's does: Alt and that letter go to the chooser.
+    const wxString label = utf8(session_->label(Control::Language));
+    if (const int amp = label.Find('&'); amp != wxNOT_FOUND && size_t(amp) + 1 < label.size()) {
+        wxAcceleratorEntry key(wxACCEL_ALT, int(wxToupper(label[size_t(amp) + 1])),
+                               ID_FocusLanguage);
+        SetAcceleratorTable(wxAcceleratorTable(1, &key));
+        Bind(
+            wxEVT_MENU, [this](wxCommandEvent&) { language_->SetFocus(); }, ID_FocusLanguage);
+    }
     right->Add(languageRow, 0, wxLEFT | wxRIGHT | wxTOP, 8);
     // GNOME's question, where GNOME asks it: hidden elsewhere.
     auto* holdRow = new wxBoxSizer(wxHORIZONTAL);
