@@ -126,15 +126,6 @@ INSTANTIATE_TEST_SUITE_P(
                             "usage : pindle-studio [--defaults DOSSIER]\nEnregistrez votre"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Every file under `folder` with its bytes.
-std::map<std::string, std::string> contents(const fs::path& folder) {
-    std::map<std::string, std::string> all;
-    for (const auto& e : fs::recursive_directory_iterator(folder))
-        all[fs::relative(e.path(), folder).string()] =
-            e.is_regular_file() ? readText(e.path()) : std::string("(folder)");
-    return all;
-}
-
 // The language chosen in the window, back and forth with the keyboard: each choice is kept in the
 // settings and applied at once, the rows follow it, and own/ keeps the same bytes throughout.
 TEST_F(StudioTest, ChoosingTheLanguageAppliesItAndLeavesOwnAlone) {

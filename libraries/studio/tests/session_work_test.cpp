@@ -17,6 +17,7 @@ namespace {
 using pindle::studio::Built;
 using pindle::studio::Control;
 using pindle::studio::Session;
+using pindle_test::contents;
 using pindle_test::readText;
 using pindle_test::runChecked;
 using pindle_test::TempDir;
@@ -204,15 +205,6 @@ TEST(SessionSettings, AreKeptTogetherAndTroubleIsSaidInStudiosWords) {
 }
 
 // ---- the language ----
-
-// Every file under `folder` with its bytes.
-std::map<std::string, std::string> contents(const fs::path& folder) {
-    std::map<std::string, std::string> all;
-    for (const auto& e : fs::recursive_directory_iterator(folder))
-        all[fs::relative(e.path(), folder).string()] =
-            e.is_regular_file() ? readText(e.path()) : std::string("(folder)");
-    return all;
-}
 
 constexpr const char* germanWords =
     "language de Deutsch\n"
