@@ -27,10 +27,6 @@ using data::fill;
 using data::tr;
 using data::trn;
 
-std::string settingsPath(const std::string& data) {
-    return data::inFolder(data, data::layout::settingsFile);
-}
-
 }  // namespace
 
 Session::Session(const Places& places, bool microphone, bool speaker,
@@ -41,6 +37,7 @@ Session::Session(const Places& places, bool microphone, bool speaker,
       errors_(errors),
       own_(places.data),
       pictures_(errors),
+      choices_(places.defaults, places.data),
       gnome_(std::move(gnome)),
       rows_(data::catalogue()),
       yourSounds_(rows_.size()),
@@ -57,13 +54,9 @@ Session::Session(const Places& places, bool microphone, bool speaker,
                          "makes Pindle use your own sounds and pictures."));
     for (const data::Row& r : rows_)
         if (r.kind == data::Row::Letter) letterOf_[r.word] = r.name;
-    // What is wrong with the settings file is said where the parent looks: its first line.
-    std::ostringstream settingsSaid;
-    escapeHeld_ =
-        data::readSettings(settingsPath(data_), settingsSaid, data::SettingsReader::Studio)
-            .escapeHeld;
-    relay(settingsSaid.str(), true);
-    readLanguage();
+    // What is wrong with the settings or the default set's languages is said where the parent
+    // looks: the first line.
+    relay(choices_.said(), true);
     if (!data::exists(data::inFolder(defaults_, data::layout::soundsFolder)))
         fail(fill(tr("cannot find Pindle's default set in {0} (no sounds/ there): start Pindle "
                      "Studio with --defaults FOLDER"),
@@ -71,23 +64,6 @@ Session::Session(const Places& places, bool microphone, bool speaker,
 }
 
 Session::~Session() { waitForBuild(); }
-
-void Session::readLanguage() {
-    std::ostringstream said;
-    languages_ = data::languagesIn(defaults_, said);
-    // A damaged language of the default set is said where a terminal shows it.
-    relay(said.str(), false);
-    std::ostringstream ignored;
-    const data::Settings settings = data::readSettings(settingsPath(data_), ignored);
-    languageChoice_ = settings.language;
-    // The chosen language's line would send the parent to Studio: here it says where to look.
-    std::ostringstream chosenSaid;
-    language_ = data::chosenLanguage(languages_, settings, settingsPath(data_), chosenSaid).code;
-    if (!chosenSaid.str().empty())
-        fail(fill(tr("{0}: Pindle has no language \"{1}\", so it speaks {2}; choose one under "
-                     "Language"),
-                  {settingsPath(data_), settings.language, language().name}));
-}
 
 void Session::relay(const std::string& said, bool status) {
     std::istringstream lines(said);
@@ -100,33 +76,18 @@ void Session::relay(const std::string& said, bool status) {
     }
 }
 
-const data::Language& Session::language() const {
-    for (const data::Language& l : languages_)
-        if (l.code == language_) return l;
-    return languages_.front();  // English is always there
-}
-
-const std::string& Session::setFolder() const { return language().folder; }
-
-std::vector<std::pair<std::string, std::string>> Session::languageChoices() const {
-    const std::string desktop = data::desktopLanguage(languages_);
-    std::string desktopName = desktop;
-    for (const data::Language& l : languages_)
-        if (l.code == desktop) desktopName = l.name;
-    std::vector<std::pair<std::string, std::string>> choices = {
-        {"", fill(tr("The desktop's language ({0})"), {desktopName})}};
-    for (const data::Language& l : languages_) choices.emplace_back(l.code, l.name);
-    return choices;
-}
-
 bool Session::chooseLanguage(const std::string& code) {
-    if (code == languageChoice_) return true;
+    if (code == choices_.languageChoice()) return true;
     if (const std::string why = whyNot(Control::Language); !why.empty()) {
         say(why);
         return false;
     }
-    if (!keepSettings([&](data::Settings& settings) { settings.language = code; })) return false;
-    readLanguage();
+    try {
+        choices_.chooseLanguage(code);
+    } catch (const std::exception& e) {
+        fail(fill(tr("cannot keep the choice: {0}"), {e.what()}));
+        return false;
+    }
     // The data files are made again in it: until then the change is not applied.
     changed_ = true;
     say(fill(tr("Pindle speaks {0} once its data files are made again."), {language().name}));
@@ -145,21 +106,7 @@ std::string Session::shownWord(long row) const {
 std::string Session::spokenWord(long row) const {
     // English says its words as the catalogue does ("ice cream"); a language of the default set
     // by its words.
-    return language_ == data::englishCode ? rows_.at(size_t(row)).say : shownWord(row);
-}
-
-bool Session::keepSettings(const std::function<void(data::Settings&)>& change) {
-    try {
-        // The other choices stay as the file has them.
-        std::ostringstream ignored;
-        data::Settings settings = data::readSettings(settingsPath(data_), ignored);
-        change(settings);
-        data::writeSettings(settingsPath(data_), settings);
-        return true;
-    } catch (const std::exception& e) {
-        fail(fill(tr("cannot keep the choice: {0}"), {e.what()}));
-        return false;
-    }
+    return language().code == data::englishCode ? rows_.at(size_t(row)).say : shownWord(row);
 }
 
 void Session::findFromLastReport() {
@@ -238,7 +185,8 @@ std::string Session::soundFile(long row) const {
     const data::Row& r = rows_.at(size_t(row));
     if (auto own = own_.soundFile(r.name); own && !refused(pack::OwnKind::Sound, r.name))
         return *own;
-    return data::inFolder(data::inFolder(setFolder(), data::layout::soundsFolder), r.name + ".ogg");
+    return data::inFolder(data::inFolder(language().folder, data::layout::soundsFolder),
+                          r.name + ".ogg");
 }
 
 std::optional<std::string> Session::pictureFile(long row) const {
@@ -246,7 +194,7 @@ std::optional<std::string> Session::pictureFile(long row) const {
     if (r.word.empty()) return std::nullopt;
     if (auto own = own_.pictureFile(r.word); own && !refused(pack::OwnKind::Picture, r.word))
         return *own;
-    return data::inFolder(data::inFolder(setFolder(), data::layout::picturesFolder),
+    return data::inFolder(data::inFolder(language().folder, data::layout::picturesFolder),
                           r.word + ".jpg");
 }
 
@@ -720,8 +668,11 @@ void Session::defaultPicture() {
 // ---- the parent's choices ----
 
 void Session::chooseEscapeHeld(bool held) {
-    if (keepSettings([&](data::Settings& settings) { settings.escapeHeld = held; }))
-        escapeHeld_ = held;
+    try {
+        choices_.chooseEscapeHeld(held);
+    } catch (const std::exception& e) {
+        fail(fill(tr("cannot keep the choice: {0}"), {e.what()}));
+    }
 }
 
 // ---- applying ----

@@ -17,6 +17,7 @@
 
 #include "data/catalogue.h"
 #include "data/language.h"
+#include "studio/choices.h"
 #include "studio/gnome_shortcuts.h"
 #include "studio/listening.h"
 #include "studio/own_folder.h"
@@ -183,20 +184,21 @@ class Session {
     void askAgain();
 
     // ---- the parent's choices for Pindle (the data folder's settings) ----
-    bool escapeHeld() const { return escapeHeld_; }
+    bool escapeHeld() const { return choices_.escapeHeld(); }
     // Kept at once; when it cannot be, the choice stays as it was and the status says why.
     void chooseEscapeHeld(bool held);
 
     // ---- the language ----
     // The languages the default set holds (English first).
-    const std::vector<data::Language>& languages() const { return languages_; }
+    const std::vector<data::Language>& languages() const { return choices_.languages(); }
     // The one Pindle speaks: the parent's choice, else the desktop's.
-    const data::Language& language() const;
-    // The chooser's entries, code and what it shows: "" first, the desktop's language ("The
-    // desktop's language (Deutsch)"), then each language by its own name ("Français").
-    std::vector<std::pair<std::string, std::string>> languageChoices() const;
-    // The parent's choice: a code, or "" for the desktop's.
-    const std::string& languageChoice() const { return languageChoice_; }
+    const data::Language& language() const { return choices_.language(); }
+    // The chooser's entries (Choices::languageChoices) and the parent's choice ("" for the
+    // desktop's language).
+    std::vector<std::pair<std::string, std::string>> languageChoices() const {
+        return choices_.languageChoices();
+    }
+    const std::string& languageChoice() const { return choices_.languageChoice(); }
     // Keeps `code` ("" for the desktop's language) in the settings, for Apply to make the data
     // files in it (the window applies at once); false, with the reason, when it cannot.
     bool chooseLanguage(const std::string& code);
@@ -252,6 +254,7 @@ class Session {
     std::ostream* errors_;
     OwnFolder own_;
     Pictures pictures_;
+    Choices choices_;
     std::optional<GnomeShortcuts> gnome_;
     GnomeShortcuts::Answer gnomeAnswer_ = GnomeShortcuts::Answer::Unknown;
     std::vector<data::Row> rows_;
@@ -274,21 +277,10 @@ class Session {
     std::optional<Offer> offer_;
     Pixels offeredPixels_;
 
-    // The settings file with `change` made to what it holds now: its other choices stay.
-    // False, with the reason, when it cannot be written.
-    bool keepSettings(const std::function<void(data::Settings&)>& change);
     // Lines a library wrote for a terminal ("Pindle: …"), printed as Studio's; the first is the
     // status too when `status`.
     void relay(const std::string& said, bool status);
-    // The language of the default set and of the settings, read again when they change.
-    void readLanguage();
-    // The default set's folder of the language Pindle speaks.
-    const std::string& setFolder() const;
 
-    bool escapeHeld_ = false;
-    std::vector<data::Language> languages_;
-    std::string languageChoice_;
-    std::string language_;                         // the code of the one Pindle speaks
     std::map<std::string, std::string> letterOf_;  // an English picture word's letter
     std::shared_future<double> level_;             // the default voices' loudness
     std::thread build_;
