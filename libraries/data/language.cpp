@@ -68,6 +68,8 @@ std::optional<std::string> wordProblem(std::string_view word) {
     if (word.front() == '.' || word.front() == '-' || word.back() == '~')
         return "a file named so would be hidden or taken for an option";
     if (word.find_first_of("/\\") != word.npos) return "a file name cannot hold / or \\";
+    if (word.find('.') != word.npos)
+        return "a word has no dot: a file named by it has one extension";
     if (std::any_of(word.begin(), word.end(), isUpper)) return "names are lower case";
     return std::nullopt;
 }
@@ -147,7 +149,7 @@ Language readLanguage(const std::string& folder, const std::string& code) {
         if (language.code.empty()) {
             if (f.size() < 3 || f[0] != "language")
                 fail(number, "the first line must be \"language CODE NAME\" (language de Deutsch)");
-            const std::string_view name = trimmed(l.substr(l.find(f[2])));
+            const std::string_view name = trimmed(l.substr(f[2].data() - l.data()));
             if (!isCode(f[1])) fail(number, "not a language code: " + std::string(f[1]));
             if (f[1] != code)
                 fail(number, "says " + std::string(f[1]) + ", but its folder is " + code);

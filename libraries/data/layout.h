@@ -21,11 +21,13 @@ inline constexpr const char* settingsFile = "settings";    // the parent's choic
 // and the data files it left), what it said, the content of the data files it made (the one
 // record that lets it replace them), the default voices' level, measured once per default set,
 // the report's lines of the own files it left out, one a line, for the launcher's notification,
-// and the empty file a running build holds locked. The converted own files and their refusals
-// are in cache/own/.
+// what it says of the language it speaks (one it was asked for that Pindle does not have), for
+// the same notification, and the empty file a running build holds locked. The converted own files
+// and their refusals are in cache/own/.
 inline constexpr const char* buildStateFile = "state";
 inline constexpr const char* buildReportFile = "report";
 inline constexpr const char* leftOutFile = "left-out";
+inline constexpr const char* buildNotesFile = "notes";
 inline constexpr const char* madeRecordFile = "made";
 inline constexpr const char* defaultLevelFile = "default-level";
 inline constexpr const char* buildLockFile = "lock";

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
@@ -22,7 +23,9 @@
 #include "convert/decoder_process.h"
 #include "data/escape.h"
 #include "data/files.h"
+#include "data/language.h"
 #include "data/layout.h"
+#include "data/settings.h"
 #include "pack/build_steps.h"
 #include "pack/data_file.h"
 #include "pack/own_files.h"
@@ -38,8 +41,12 @@ namespace {
 using data::inFolder;
 
 // Part of every state: a new pindle-pack may pack differently, so it builds again (3: the left-out
-// lines are kept beside the report).
-constexpr const char* stateVersion = "pindle-pack build 3";
+// lines are kept beside the report; 4: the language's set).
+constexpr const char* stateVersion = "pindle-pack build 4";
+
+// How many default sets' levels cache/default-level keeps: a family switching between its
+// languages measures each once.
+constexpr std::size_t keptLevels = 8;
 
 // Which sounds.dat and imgs.dat this build made, by content (a copy of the data folder, restored
 // from a backup, is still the build's): a data file is replaced only when it is one of them.
@@ -102,15 +109,20 @@ double defaultLevel(const std::map<std::string, SourceFile>& sounds, const std::
                     const Folder& cache) {
     const char* file = data::layout::defaultLevelFile;
     const std::string key = convert::contentHash(state);
-    const std::string stored = readOwn(cache, file);
-    if (stored.rfind(key + " ", 0) == 0) {
+    // One line a default set: "KEY LEVEL".
+    std::vector<std::string> others;
+    std::istringstream stored(readOwn(cache, file));
+    for (std::string line; std::getline(stored, line);) {
+        if (line.rfind(key + " ", 0) != 0) {
+            if (others.size() + 1 < keptLevels && line.size() < 100) others.push_back(line);
+            continue;
+        }
         // Only what this function wrote is taken: anything else (a damaged or edited file) is
         // measured again rather than ending the build or setting every voice's gain by it.
-        const std::string text = stored.substr(key.size() + 1);
+        const std::string text = line.substr(key.size() + 1);
         double level = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), level);
-        const bool whole = end == text.data() + text.size() ||
-                           std::string_view(end, text.data() + text.size()) == "\n";
+        const bool whole = end == text.data() + text.size();
         if (error == std::errc() && whole && std::isfinite(level) && level > -70 && level < 0)
             return level;
     }
@@ -129,8 +141,9 @@ double defaultLevel(const std::map<std::string, SourceFile>& sounds, const std::
     }
     if (levels.empty()) throw std::runtime_error(data::tr("the default sounds are all silent"));
     const double level = convert::medianLoudness(levels);
-    data::replaceFileAt(cache.fd.get(), file, inFolder(cache.path, file),
-                        key + " " + std::to_string(level) + "\n", true);
+    std::string lines = key + " " + std::to_string(level) + "\n";
+    for (const std::string& line : others) lines += line + "\n";
+    data::replaceFileAt(cache.fd.get(), file, inFolder(cache.path, file), lines, true);
     return level;
 }
 
@@ -177,7 +190,9 @@ void writeRecord(const Folder& cache, const std::string& record) {
 }  // namespace
 
 double defaultSoundLevel(const std::string& defaults, const std::string& data) {
-    const std::string folder = inFolder(defaults, data::layout::soundsFolder);
+    std::ostringstream said;  // the build says it
+    const std::string folder =
+        inFolder(data::chosenLanguage(defaults, data, said).folder, data::layout::soundsFolder);
     const auto sounds = sourceFiles(folder, {".ogg"});
     data::makeFolder(data);
     const Folder top{data::openFolder(data), data};
@@ -192,6 +207,23 @@ std::string leftOutLines(const std::string& dataFolder) {
     if (!cache) return "";
     const char* name = data::layout::leftOutFile;
     return data::readOwnFileAt(cache->get(), name, inFolder(cachePath, name), 1 << 20).value_or("");
+}
+
+std::string lastDefaults(const std::string& data) {
+    try {
+        const data::Fd top = data::openFolder(data);
+        const std::string cachePath = inFolder(data, data::layout::cacheFolder);
+        std::optional<data::Fd> cache =
+            data::ownFolderAt(top.get(), data::layout::cacheFolder, cachePath, false);
+        if (!cache) return "";
+        const Folder folder{std::move(*cache), cachePath};
+        std::istringstream state(readOwn(folder, data::layout::buildStateFile));
+        for (std::string line; std::getline(state, line);)
+            if (line.starts_with("defaults ")) return line.substr(9);
+    } catch (const std::exception&) {
+        // no build, or none that can be read: no language but English
+    }
+    return "";
 }
 
 // The data files' identities, as the state records them.
@@ -247,17 +279,33 @@ BuildLock lockBuild(const Folder& top, const Folder& cache, std::chrono::millise
 Scan scan(const std::string& defaults, const std::string& dataFolder,
           const std::function<void()>& waiting, std::chrono::milliseconds bound) {
     Scan s;
+    // The settings' other problems are Pindle's to say as it starts, and Studio's.
+    std::ostringstream said, saidElsewhere;
+    const std::string settingsPath = inFolder(dataFolder, data::layout::settingsFile);
+    const data::Settings settings = data::readSettings(settingsPath, saidElsewhere);
+    s.language =
+        data::chosenLanguage(data::languagesIn(defaults, said), settings, settingsPath, said);
+    // As the report has its lines, without the program's name.
+    std::istringstream notes(said.str());
+    for (std::string line; std::getline(notes, line);)
+        s.notes += (line.starts_with("Pindle: ") ? line.substr(8) : line) + "\n";
+    const std::string& set = s.language.folder;
     // A default set that is not there stops the build before it makes anything.
-    s.sounds = sourceFiles(inFolder(defaults, data::layout::soundsFolder), {".ogg"});
-    s.pictures = sourceFiles(inFolder(defaults, data::layout::picturesFolder), {".jpg"});
+    s.sounds = sourceFiles(inFolder(set, data::layout::soundsFolder), {".ogg"});
+    s.pictures = sourceFiles(inFolder(set, data::layout::picturesFolder), {".jpg"});
     data::makeFolder(dataFolder);
     s.top = {data::openFolder(dataFolder), dataFolder};
     s.cache = ownFolder(s.top, data::layout::cacheFolder);
     s.lock = lockBuild(s.top, s.cache, bound, waiting);
     s.own = inFolder(dataFolder, data::layout::ownFolder);
-    s.defaultSounds = folderState("d sounds", inFolder(defaults, data::layout::soundsFolder));
-    s.inputs = std::string(stateVersion) + "\n" + "defaults " + defaults + "\n" + s.defaultSounds +
-               folderState("d pictures", inFolder(defaults, data::layout::picturesFolder)) +
+    // The set's path is in its sounds' state: each set's level is measured once, and kept apart.
+    s.defaultSounds =
+        "set " + set + "\n" + folderState("d sounds", inFolder(set, data::layout::soundsFolder));
+    // The choice as written too: the line said of it is part of the report.
+    s.inputs = std::string(stateVersion) + "\n" + "defaults " + defaults + "\n" + "language " +
+               s.language.code + " " + settings.language + "\n" +
+               statLine("d words", inFolder(set, data::wordsFile)) + s.defaultSounds +
+               folderState("d pictures", inFolder(set, data::layout::picturesFolder)) +
                folderState("o sounds", inFolder(s.own, data::layout::soundsFolder)) +
                folderState("o pictures", inFolder(s.own, data::layout::picturesFolder));
     s.previous = readOwn(s.cache, data::layout::buildStateFile);
@@ -313,7 +361,7 @@ Converted convertOwnFiles(const Scan& s) {
     };
     Converted c{ownFolder(s.cache, data::layout::convertedFolder), {}};
     const ConvertCache cache{c.folder.fd.get(), c.folder.path};
-    c.mine = convertOwn(s.own, false, &cache, ownLevel);
+    c.mine = convertOwn(s.own, false, &cache, ownLevel, &s.language);
     return c;
 }
 
@@ -375,14 +423,14 @@ void tidy(const Scan& s, const Converted& c) {
     removeOurs(s.cache, [](const std::string& name) {
         return leftBehind(name, [](const std::string& base) {
             return base == data::layout::buildStateFile || base == data::layout::buildReportFile ||
-                   base == data::layout::leftOutFile || base == madeRecord ||
-                   base == data::layout::defaultLevelFile;
+                   base == data::layout::leftOutFile || base == data::layout::buildNotesFile ||
+                   base == madeRecord || base == data::layout::defaultLevelFile;
         });
     });
 }
 
 std::string recordBuild(const Scan& s, const Converted& c, const Packed& p) {
-    std::string report;
+    std::string report = s.notes;
     for (const std::string& line : c.mine.lines) report += line + "\n";
     struct stat st;
     if (::stat(inFolder(s.top.path, "voices").c_str(), &st) == 0 && S_ISDIR(st.st_mode))
@@ -404,6 +452,9 @@ std::string recordBuild(const Scan& s, const Converted& c, const Packed& p) {
     for (const std::string& line : c.mine.leftOut) leftOut += line + "\n";
     const char* leftOutFile = data::layout::leftOutFile;
     data::replaceFileAt(s.cache.fd.get(), leftOutFile, inFolder(s.cache.path, leftOutFile), leftOut,
+                        true);
+    const char* notesFile = data::layout::buildNotesFile;
+    data::replaceFileAt(s.cache.fd.get(), notesFile, inFolder(s.cache.path, notesFile), s.notes,
                         true);
     // A file to try again makes a state no later build matches.
     data::replaceFileAt(s.cache.fd.get(), stateFile, inFolder(s.cache.path, stateFile),

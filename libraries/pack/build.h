@@ -24,6 +24,10 @@ std::string buildDataFolder(const std::string& defaults, const std::string& data
 // Never through a link.
 std::string leftOutLines(const std::string& data);
 
+// The default set the last build of `data` was made from, as its state names it; empty when there
+// was none (or its record is unreadable). `check` names own files by the language it chooses.
+std::string lastDefaults(const std::string& data);
+
 // The loudness (LUFS) a parent's sounds are set to: the median of the default voices, measured
 // once per default set and kept in data's cache/.
 double defaultSoundLevel(const std::string& defaults, const std::string& data);

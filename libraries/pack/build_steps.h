@@ -9,6 +9,7 @@
 #include <string>
 
 #include "data/files.h"
+#include "data/language.h"
 #include "pack/own_files.h"
 #include "pack/source_folder.h"
 
@@ -35,11 +36,15 @@ inline constexpr std::chrono::seconds buildLockWait{60};
 BuildLock lockBuild(const Folder& top, const Folder& cache, std::chrono::milliseconds bound,
                     const std::function<void()>& waiting);
 
-// What a build starts from: the default set, the data folder (made if missing) and its cache/
-// open and locked, the state of every input, and which data files there the build made. The
-// inputs' state is taken once the lock is held, so a build never stands on what another changed.
+// What a build starts from: the chosen language's set of the default set `defaults` (the data
+// folder's settings, else the desktop's language: data/language.h), the data folder (made if
+// missing) and its cache/ open and locked, the state of every input (the language among them),
+// and which data files there the build made. The inputs' state is taken once the lock is held, so
+// a build never stands on what another changed.
 struct Scan {
-    std::map<std::string, SourceFile> sounds, pictures;  // the default set's
+    data::Language language;  // the chosen one, whose set the own files are laid over
+    std::string notes;        // what the parent must read of it: a language Pindle does not have
+    std::map<std::string, SourceFile> sounds, pictures;  // the chosen language's set
     Folder top, cache;
     BuildLock lock;
     std::string own;            // the own folder's path

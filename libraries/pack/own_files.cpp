@@ -20,6 +20,7 @@
 #include "data/files.h"
 #include "data/key_tables.h"
 #include "data/layout.h"
+#include "pack/own_words.h"
 #include "pack/pack.h"
 #include "pack/refusals.h"
 #include "pack/source_folder.h"
@@ -76,9 +77,10 @@ std::string withoutHyphens(std::string s) {
 // Pindle says for it, "window" for windows2; the key's own name, "apostrophe" for tick): made once
 // for a folder, not for each of its files.
 struct Names {
-    explicit Names(OwnKind kind)
+    Names(OwnKind kind, const data::Language* language)
         : asked(kind == OwnKind::Sound ? data::soundNames() : data::pictureWords()),
-          words(data::makeWords()) {
+          words(data::makeWords()),
+          inLanguage(englishOfWords(language)) {
         for (const std::string& a : asked) {
             forms.emplace_back(a, a);
             if (const data::Row* row = data::findRow(a)) forms.emplace_back(tidied(row->say), a);
@@ -86,11 +88,15 @@ struct Names {
         }
     }
     bool has(const std::string& name) const {
-        return std::binary_search(asked.begin(), asked.end(), name);
+        return std::binary_search(asked.begin(), asked.end(), name) || inLanguage.contains(name);
+    }
+    std::string english(const std::string& name) const {
+        return std::binary_search(asked.begin(), asked.end(), name) ? name : inLanguage.at(name);
     }
     std::vector<std::string> asked;                          // sorted
     std::vector<std::pair<std::string, std::string>> forms;  // another name -> the name
     std::map<std::string, std::string> words;                // letter -> its picture's word
+    std::map<std::string, std::string> inLanguage;  // the family's word -> the English word
 };
 
 // The name a parent most likely meant: one by another of its names, tidied, with or without
@@ -246,12 +252,12 @@ class Converter {
     std::map<std::string, convert::Rejected> refusals_;
 };
 
-void addFolder(const std::string& folder, std::optional<OwnKind> only, Converter& converter,
-               OwnResult& result) {
+void addFolder(const std::string& folder, std::optional<OwnKind> only,
+               const data::Language* language, Converter& converter, OwnResult& result) {
     // name -> the file that gives it, per kind: the first one, unless it cannot be converted
     std::map<std::string, std::string> takenSounds;
     std::map<std::string, std::string> takenPictures;
-    for (const OwnEntry& e : readOwnFolder(folder, only)) {
+    for (const OwnEntry& e : readOwnFolder(folder, only, language)) {
         // A file's name is the parent's to choose: it may hold a newline or a terminal's escape.
         auto say = [&](const std::string& line) { result.lines.push_back(data::escaped(line)); };
         auto leaveOut = [&](const std::string& line) {
@@ -291,7 +297,7 @@ Naming nameOwn(const std::string& fileName, const Names& names) {
     const std::string ext = extensionOf(fileName);
     const std::string name = fileName.substr(0, fileName.size() - ext.size());
     const bool picture = names.asked.size() == names.words.size();
-    if (names.has(name)) return {name, "", std::nullopt};
+    if (names.has(name)) return {names.english(name), "", std::nullopt};
     const std::string lowExt = lower(ext);
     if (picture && name.size() == 1) {
         auto word = names.words.find(lower(name));
@@ -324,10 +330,11 @@ Naming nameOwn(const std::string& fileName, const Names& names) {
 }  // namespace
 
 Naming nameOwnFile(const std::string& fileName, OwnKind kind) {
-    return nameOwn(fileName, Names(kind));
+    return nameOwn(fileName, Names(kind, nullptr));
 }
 
-std::vector<OwnEntry> readOwnFolder(const std::string& folder, std::optional<OwnKind> only) {
+std::vector<OwnEntry> readOwnFolder(const std::string& folder, std::optional<OwnKind> only,
+                                    const data::Language* language) {
     std::optional<Names> soundNames, pictureWords;  // made when a file of the kind comes
     std::map<std::string, std::string> takenSounds, takenPictures;
     std::vector<OwnEntry> entries;
@@ -351,7 +358,7 @@ std::vector<OwnEntry> readOwnFolder(const std::string& folder, std::optional<Own
                      "s; move it to " + ownPath(*o.kind);
         } else {
             std::optional<Names>& names = *o.kind == OwnKind::Sound ? soundNames : pictureWords;
-            if (!names) names.emplace(*o.kind);
+            if (!names) names.emplace(*o.kind, language);
             Naming naming = nameOwn(o.fileName, *names);
             o.name = std::move(naming.name);
             o.meant = std::move(naming.meant);
@@ -429,11 +436,11 @@ std::string ownSummary(const OwnResult& own) {
 }
 
 OwnResult convertOwn(const std::string& own, bool flat, const ConvertCache* cache,
-                     const std::function<double()>& level) {
+                     const std::function<double()>& level, const data::Language* language) {
     OwnResult result;
     if (flat) {
         Converter converter(cache, level, result);
-        addFolder(own, std::nullopt, converter, result);
+        addFolder(own, std::nullopt, language, converter, result);
         return result;
     }
     // The lines of each folder, after a heading, so "a.ogg" is never ambiguous.
@@ -442,7 +449,7 @@ OwnResult convertOwn(const std::string& own, bool flat, const ConvertCache* cach
         OwnResult part;
         part.cacheFilesUsed = std::move(result.cacheFilesUsed);
         Converter partConverter(cache, level, part);
-        addFolder(folder, kind, partConverter, part);
+        addFolder(folder, kind, language, partConverter, part);
         result.cacheFilesUsed = std::move(part.cacheFilesUsed);
         if (!part.lines.empty()) {
             result.lines.push_back(ownPath(kind) + ":");

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "data/language.h"
+
 namespace pindle::pack {
 
 enum class OwnKind { Sound, Picture };
@@ -39,8 +41,10 @@ struct OwnEntry {
 // The one rule of which own file answers a name, for the build, `check` and Pindle Studio: every
 // entry of `folder` in order, hidden files and editors' backups left out; with `only`, a folder of
 // that kind (own/sounds), else files of both kinds by their extension. The folder is read once,
-// and a folder of thousands of unrelated files costs milliseconds.
-std::vector<OwnEntry> readOwnFolder(const std::string& folder, std::optional<OwnKind> only);
+// and a folder of thousands of unrelated files costs milliseconds. With `language`, its words
+// answer too, beside the English names (own_words.h).
+std::vector<OwnEntry> readOwnFolder(const std::string& folder, std::optional<OwnKind> only,
+                                    const data::Language* language = nullptr);
 
 // What the build said of a file it refused while converting it: its lines in the build's report
 // ("b.ogg: ignored, …"), as they stand there.
@@ -76,9 +80,10 @@ struct OwnResult {
 
 // Reads `own`'s sounds/ and pictures/ (a missing one is empty), or, with `flat`, every file of
 // `own` itself by its extension. `level` gives the loudness own sounds are set to; it is asked
-// only when a sound must be converted. Never writes into `own`.
+// only when a sound must be converted; `language`, readOwnFolder's. Never writes into `own`.
 OwnResult convertOwn(const std::string& own, bool flat, const ConvertCache* cache,
-                     const std::function<double()>& level);
+                     const std::function<double()>& level,
+                     const data::Language* language = nullptr);
 
 // "3 own sounds and 1 own picture", and "(2 files ignored, see above)" when some were.
 std::string ownSummary(const OwnResult& own);

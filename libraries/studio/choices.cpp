@@ -42,10 +42,16 @@ void Choices::readLanguage() {
     if (!chosenSaid.str().empty())
         said_ += "Pindle: " +
                  data::escaped(data::fill(
-                     data::tr("{0}: Pindle has no language \"{1}\", so it speaks {2}; choose one "
-                              "under Language"),
-                     {settings_, settings.language, language().name})) +
+                     data::tr("{0}: Pindle has no language \"{1}\" (it has {2}), so it speaks "
+                              "{3}; choose one under Language"),
+                     {settings_, settings.language, codes(), language().name})) +
                  "\n";
+}
+
+std::string Choices::codes() const {
+    std::string all;
+    for (const data::Language& l : languages_) all += (all.empty() ? "" : ", ") + l.code;
+    return all;
 }
 
 const data::Language& Choices::language() const {

@@ -37,6 +37,8 @@ class Choices {
   private:
     // The chosen language, from the settings as they are now.
     void readLanguage();
+    // The languages' codes: "en, de, fr".
+    std::string codes() const;
 
     std::string defaults_;
     std::string settings_;  // the file

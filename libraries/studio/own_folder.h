@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/files.h"
+#include "data/language.h"
 #include "data/layout.h"
 #include "pack/own_files.h"
 
@@ -22,6 +23,9 @@ class OwnFolder {
 
     // Reads own/sounds and own/pictures again (done after each change Studio makes).
     void read();
+    // Files named by `language`'s words answer too, as the build reads them in it (none: the
+    // English names only); read again.
+    void useLanguage(const data::Language* language);
 
     std::string removedFolder() const { return data::inFolder(own_, data::layout::removedFolder); }
 
@@ -50,6 +54,7 @@ class OwnFolder {
 
   private:
     std::string own_;
+    const data::Language* language_ = nullptr;
     std::map<std::string, pack::OwnEntry> sounds_, pictures_;  // name -> what answers it
     std::vector<pack::OwnEntry> ignoredSounds_, ignoredPictures_;
 };

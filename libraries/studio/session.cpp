@@ -44,8 +44,7 @@ Session::Session(const Places& places, bool microphone, bool speaker,
       yourPictures_(rows_.size()),
       microphone_(microphone),
       speaker_(speaker) {
-    findFromLastReport();
-    for (long i = 0; i < long(rows_.size()); ++i) count(i);
+    followLanguage();
     if (gnome_) gnomeAnswer_ = gnome_->answer();
     if (!rows_.empty()) selected_ = 0;
     say(microphone_ ? tr("Select a row, press Record (or the space bar) and say what it shows. "
@@ -64,6 +63,17 @@ Session::Session(const Places& places, bool microphone, bool speaker,
 }
 
 Session::~Session() { waitForBuild(); }
+
+void Session::followLanguage() {
+    // Own files named by the chosen language's words answer in it, as the build reads them.
+    try {
+        own_.useLanguage(language().code == data::englishCode ? nullptr : &language());
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
+    findFromLastReport();
+    for (long i = 0; i < long(rows_.size()); ++i) count(i);
+}
 
 void Session::relay(const std::string& said, bool status) {
     std::istringstream lines(said);
@@ -88,6 +98,7 @@ bool Session::chooseLanguage(const std::string& code) {
         fail(fill(tr("cannot keep the choice: {0}"), {e.what()}));
         return false;
     }
+    followLanguage();
     // The data files are made again in it: until then the change is not applied.
     changed_ = true;
     say(fill(tr("Pindle speaks {0} once its data files are made again."), {language().name}));

@@ -277,6 +277,8 @@ class Session {
     std::optional<Offer> offer_;
     Pixels offeredPixels_;
 
+    // The own folder read in the chosen language, with what the build leaves out of it.
+    void followLanguage();
     // Lines a library wrote for a terminal ("Pindle: …"), printed as Studio's; the first is the
     // status too when `status`.
     void relay(const std::string& said, bool status);

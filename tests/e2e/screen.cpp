@@ -1,8 +1,11 @@
 #include "e2e/screen.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
+#include "support/process.h"
 #include "support/wait.h"
 
 namespace pindle_test {
@@ -97,6 +100,33 @@ Box startPicture(const XConnection& x, Window w) {
 bool near(Rgb a, Rgb b, int tolerance) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
            std::abs(a.b - b.b) <= tolerance;
+}
+
+Image decodePicture(const std::filesystem::path& file, const std::filesystem::path& scratch,
+                    int side) {
+    const std::filesystem::path raw = scratch / "picture.rgb";
+    runChecked({"convert", file.string(), "-depth", "8", "rgb:" + raw.string()});
+    std::ifstream in(raw, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    Image img;
+    if (bytes.size() != std::size_t(side) * side * 3) return img;
+    img.width = side;
+    img.height = side;
+    for (size_t i = 0; i < bytes.size(); i += 3)
+        img.pixels.push_back(Rgb{static_cast<std::uint8_t>(bytes[i]),
+                                 static_cast<std::uint8_t>(bytes[i + 1]),
+                                 static_cast<std::uint8_t>(bytes[i + 2])});
+    return img;
+}
+
+double shownShare(const Image& shot, const Box& at, const Image& picture, int tolerance) {
+    if (picture.pixels.empty()) return 0;
+    long same = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            same += at.left + x < shot.width && at.top + y < shot.height &&
+                    near(shot.at(at.left + x, at.top + y), picture.at(x, y), tolerance);
+    return double(same) / double(picture.pixels.size());
 }
 
 }  // namespace pindle_test

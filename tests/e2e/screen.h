@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 
 #include "support/x11.h"
@@ -42,5 +43,14 @@ Box startPicture(const XConnection& x, Window w);
 
 // Whether two colours differ by at most `tolerance` in every channel (for JPEG pictures).
 bool near(Rgb a, Rgb b, int tolerance);
+
+// A square picture file of `side` pixels as ImageMagick decodes it (a decoder that is not the
+// program's), through a file in `scratch`; empty when it is not that size.
+Image decodePicture(const std::filesystem::path& file, const std::filesystem::path& scratch,
+                    int side = 960);
+
+// The share of `picture`'s pixels that `shot` shows within `tolerance`, `picture`'s top left at
+// `at`'s.
+double shownShare(const Image& shot, const Box& at, const Image& picture, int tolerance = 12);
 
 }  // namespace pindle_test

@@ -208,5 +208,29 @@ TEST_F(StudioWindowTest, OwnFilesPindleLeavesOutAreNamedWithTheReason) {
     EXPECT_TRUE(says("own/pictures/img_1234.jpg: pindle shows pictures only")) << text;
 }
 
+// A language in the settings that Pindle does not have: the status names the file and the value.
+TEST_F(StudioWindowTest, ALanguagePindleDoesNotHaveIsSaidInTheStatus) {
+    fs::create_directories(data);
+    writeText(data / "settings", "language = klingon\n");
+    ASSERT_NO_FATAL_FAILURE(startStudio(microphone));
+    EXPECT_NE(studio->err().find((data / "settings").string() +
+                                 ": Pindle has no language \"klingon\" (it has en), so it speaks "
+                                 "English; choose one under Language"),
+              std::string::npos)
+        << studio->err();
+    Image shot;
+    std::string text;
+    waitUntil(
+        [&] {
+            shot = x.grab(window);
+            text = textOf(shot);
+            return text.find("klingon") != std::string::npos;
+        },
+        20s, 500ms);
+    KeepOnFailure keep{shot, "studio"};
+    EXPECT_NE(text.find("no language"), std::string::npos) << text;
+    EXPECT_NE(text.find("klingon"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace pindle_test

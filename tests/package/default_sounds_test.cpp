@@ -1,10 +1,9 @@
-// Every sound of the default data set, read out of sounds.dat the way Pindle reads it, decoded by
-// sox and measured: a toddler hears each one the moment the key goes down, whole, and about as
-// loud as the others. The default set comes from PINDLE_DEFAULT_SET_DIR.
+// Every sound of every language's default set, read out of sounds.dat the way Pindle reads it,
+// decoded by sox and measured: a toddler hears each one the moment the key goes down, whole, and
+// about as loud as the others, in any language. The default set comes from PINDLE_DEFAULT_SET_DIR.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include "data/catalogue.h"
 #include "data/files.h"
 #include "data/zip.h"
+#include "default_sets.h"
 #include "pindle_settings.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -96,34 +96,39 @@ std::vector<int16_t> decode(const std::string& ogg) {
     return samples;
 }
 
-class DefaultSound : public testing::TestWithParam<std::string> {};
+class DefaultSounds : public testing::TestWithParam<std::string> {};
 
-TEST_P(DefaultSound, StartsAtOnceIsWholeAndMatchesTheOthers) {
-    const char* dataDir = std::getenv("PINDLE_DEFAULT_SET_DIR");
-    ASSERT_TRUE(dataDir && *dataDir)
-        << "PINDLE_DEFAULT_SET_DIR must name the folder of the data set";
-    const std::string& name = GetParam();
-    const Measured m = measure(decode(oggOf(dataDir, name)));
-
-    EXPECT_GE(m.seconds, 0.2) << name << " is cut short";
-    EXPECT_LE(m.seconds, 2.0) << name << " drags on";
-    EXPECT_LT(m.peak, 0.989) << name << " reaches full scale";
-    EXPECT_LT(m.flatPeakRun, 3u) << name << " is flat at its peak: clipped before it was scaled";
-    ASSERT_GE(m.leadSeconds, 0) << name << " never rises above -40 dBFS";
-    EXPECT_LE(m.leadSeconds, 0.030) << name << " starts with silence";
-    // make-default-data aims every voice at -16 dBFS RMS; peaks can keep a quiet one below it.
-    EXPECT_GE(m.rmsDb, -20) << name << " is much quieter than the rest";
-    EXPECT_LE(m.rmsDb, -12) << name << " is much louder than the rest";
-    std::printf("%-13s %.3f s  peak %6.2f dBFS  RMS %6.2f dBFS  lead %4.1f ms\n", name.c_str(),
-                m.seconds, 20 * std::log10(std::max(m.peak, 1e-9)), m.rmsDb, m.leadSeconds * 1000);
+TEST_P(DefaultSounds, StartAtOnceAreWholeAndAsLoudAsEachOther) {
+    const std::string dir = pindle_test::defaultSetFolder(GetParam());
+    ASSERT_FALSE(dir.empty()) << "PINDLE_DEFAULT_SET_DIR must name the folder of the data set";
+    std::vector<double> levels;
+    for (const std::string& name : pindle::data::soundNames()) {
+        const Measured m = measure(decode(oggOf(dir, name)));
+        EXPECT_GE(m.seconds, 0.2) << name << " is cut short";
+        EXPECT_LE(m.seconds, 2.0) << name << " drags on";
+        EXPECT_LT(m.peak, 0.989) << name << " reaches full scale";
+        EXPECT_LT(m.flatPeakRun, 3u)
+            << name << " is flat at its peak: clipped before it was scaled";
+        EXPECT_GE(m.leadSeconds, 0) << name << " never rises above -40 dBFS";
+        EXPECT_LE(m.leadSeconds, 0.030) << name << " starts with silence";
+        // make-default-data aims every voice at -16 dBFS RMS; peaks can keep a quiet one below it.
+        EXPECT_GE(m.rmsDb, -20) << name << " is much quieter than the rest";
+        EXPECT_LE(m.rmsDb, -12) << name << " is much louder than the rest";
+        levels.push_back(m.rmsDb);
+        std::printf("%-6s %-13s %.3f s  peak %6.2f dBFS  RMS %6.2f dBFS  lead %4.1f ms\n",
+                    GetParam().c_str(), name.c_str(), m.seconds,
+                    20 * std::log10(std::max(m.peak, 1e-9)), m.rmsDb, m.leadSeconds * 1000);
+    }
+    // A language whose voice is held down as a whole would pass each sound's bounds above and
+    // still be quieter than English, whose middle sound is at the target.
+    std::sort(levels.begin(), levels.end());
+    EXPECT_NEAR(levels[levels.size() / 2], -16, 1) << "the middle sound's RMS, in dBFS";
 }
 
-INSTANTIATE_TEST_SUITE_P(All, DefaultSound, testing::ValuesIn(pindle::data::soundNames()),
+INSTANTIATE_TEST_SUITE_P(Language, DefaultSounds,
+                         testing::ValuesIn(pindle_test::defaultLanguages()),
                          [](const testing::TestParamInfo<std::string>& info) {
-                             std::string id = info.param;
-                             for (char& c : id)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return id;
+                             return info.param;
                          });
 
 // The measure itself, on waves whose answers are known, so a pass above means what it says.

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <regex>
 
 #include "e2e/pindle_app.h"
@@ -15,23 +13,6 @@
 
 namespace pindle_test {
 namespace {
-
-// The picture as ImageMagick decodes it: raw RGB rows.
-Image decode(const fs::path& jpeg, const fs::path& scratch) {
-    const fs::path raw = scratch / "picture.rgb";
-    runChecked({"convert", jpeg.string(), "-depth", "8", "rgb:" + raw.string()});
-    std::ifstream in(raw, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    Image img;
-    img.width = 960;
-    img.height = 960;
-    if (bytes.size() != 960u * 960u * 3u) return img;
-    for (size_t i = 0; i < bytes.size(); i += 3)
-        img.pixels.push_back(Rgb{static_cast<std::uint8_t>(bytes[i]),
-                                 static_cast<std::uint8_t>(bytes[i + 1]),
-                                 static_cast<std::uint8_t>(bytes[i + 2])});
-    return img;
-}
 
 double peak(const fs::path& ogg) {
     RunResult r = run({{"sox", ogg.string(), "-n", "stat"}});
@@ -63,18 +44,14 @@ TEST(DefaultData, ShowsTheAppleForAAndSpeaksIt) {
     ASSERT_TRUE(app.waitForFile("a.ogg")) << app.process().err();
     EXPECT_GT(peak(app.resourceFile("a.ogg")), 0.1) << "a.ogg is silent";
 
-    const Image apple = decode(data / "pictures" / "apple.jpg", scratch.path());
+    const Image apple = decodePicture(data / "pictures" / "apple.jpg", scratch.path());
     ASSERT_EQ(apple.pixels.size(), 960u * 960u);
     const Rgb middle = apple.at(480, 480);
     Image shot = grabWhen(x, w, [&](const Image& img) {
         return near(img.at(square.left + 480, square.top + 480), middle, 12);
     });
-    long same = 0;
-    for (int y = 0; y < 960; ++y)
-        for (int px = 0; px < 960; ++px)
-            same += near(shot.at(square.left + px, square.top + y), apple.at(px, y), 12);
     KeepOnFailure keep{shot, "default-apple"};
-    EXPECT_GT(same, 960L * 960L * 99 / 100) << "the picture area does not show apple.jpg";
+    EXPECT_GT(shownShare(shot, square, apple), 0.99) << "the picture area does not show apple.jpg";
 
     pressKey("Escape");
     std::optional<int> status = app.waitForExit(10s);

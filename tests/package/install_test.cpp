@@ -68,19 +68,31 @@ void expectEveryFile(const fs::path& root) {
     EXPECT_EQ(names(root / DATADIR / "metainfo"),
               (std::vector<std::string>{"com.quorvane.pindle.metainfo.xml",
                                         "com.quorvane.pindle.studio.metainfo.xml"}));
-    for (const char* folder : {"sounds", "pictures"}) {
-        const fs::path installed = root / PINDLE_INSTALL_DEFAULTDIR / folder;
-        const fs::path made = fs::path(PINDLE_DEFAULT_SET_DIR) / folder;
-        ASSERT_EQ(names(installed), names(made)) << installed;
-        for (const std::string& name : names(made)) {
-            EXPECT_TRUE(readText(installed / name) == readText(made / name)) << installed / name;
-            EXPECT_NE(fs::status(installed / name).permissions() & fs::perms::others_read,
-                      fs::perms::none)
-                << installed / name << " is not for everyone to read";
+    // English in the default set's folder, every other language in languages/CODE/: what was made.
+    const fs::path defaults = root / PINDLE_INSTALL_DEFAULTDIR;
+    EXPECT_EQ(names(defaults / "languages"), names(fs::path(PINDLE_DEFAULT_SET_DIR) / "languages"));
+    EXPECT_EQ(names(defaults / "languages"),
+              (std::vector<std::string>{"de", "es", "fr", "it", "pt_BR"}));
+    std::vector<std::string> sets{""};
+    for (const std::string& code : names(defaults / "languages"))
+        sets.push_back("languages/" + code);
+    for (const std::string& set : sets) {
+        const fs::path made = fs::path(PINDLE_DEFAULT_SET_DIR) / set;
+        EXPECT_TRUE(readText(defaults / set / "words.txt") == readText(made / "words.txt")) << set;
+        for (const char* folder : {"sounds", "pictures"}) {
+            const fs::path installed = defaults / set / folder;
+            ASSERT_EQ(names(installed), names(made / folder)) << installed;
+            for (const std::string& name : names(made / folder)) {
+                EXPECT_TRUE(readText(installed / name) == readText(made / folder / name))
+                    << installed / name;
+                EXPECT_NE(fs::status(installed / name).permissions() & fs::perms::others_read,
+                          fs::perms::none)
+                    << installed / name << " is not for everyone to read";
+            }
         }
+        EXPECT_EQ(names(defaults / set / "sounds").size(), 103u) << set;
+        EXPECT_EQ(names(defaults / set / "pictures").size(), 26u) << set;
     }
-    EXPECT_EQ(names(root / PINDLE_INSTALL_DEFAULTDIR / "sounds").size(), 103u);
-    EXPECT_EQ(names(root / PINDLE_INSTALL_DEFAULTDIR / "pictures").size(), 26u);
 }
 
 TEST(Install, PutsEveryFileUnderThePrefix) {

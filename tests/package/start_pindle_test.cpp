@@ -95,7 +95,7 @@ TEST(StartPindle, LeavesTheParentsOwnFilesAloneAndUsesThemOnEveryStart) {
     start("second start");
 
     // A newer recipe and a newer pindle-pack used to make the whole data folder again.
-    const fs::path recipe = PINDLE_SOURCE_DIR "/tools/default-data/sounds.txt";
+    const fs::path recipe = PINDLE_SOURCE_DIR "/tools/default-data/languages/en.txt";
     const auto recipeTime = fs::last_write_time(recipe);
     const fs::path packer = fs::path(PINDLE_BUILD_DIR) / "tools/pindle-pack/pindle-pack";
     const auto packerTime = fs::last_write_time(packer);

@@ -56,6 +56,9 @@ TEST(Language, ReadsAWordsFileAndRefusesADamagedOneByName) {
     EXPECT_EQ(de.words.at("l"), "löwe");
     EXPECT_EQ(pindle::data::letterOfWord(de, "löwe"), "l");
     EXPECT_EQ(pindle::data::letterOfWord(de, "apple"), std::nullopt);
+    // A name that is also part of the line before it.
+    makeSet(dir / "an", wordsText("language an an  Aragonés"));
+    EXPECT_EQ(pindle::data::readLanguage((dir / "an").string(), "an").name, "an  Aragonés");
 
     struct Case {
         std::string text;
@@ -72,6 +75,7 @@ TEST(Language, ReadsAWordsFileAndRefusesADamagedOneByName) {
         {wordsText("language de Deutsch", {{'a', "Apfel"}}), "lower case"},
         {wordsText("language de Deutsch", {{'a', "ap/fel"}}), "cannot hold /"},
         {wordsText("language de Deutsch", {{'a', ".apfel"}}), "hidden"},
+        {wordsText("language de Deutsch", {{'a', "ap.fel"}}), "a word has no dot"},
         {wordsText("language de Deutsch", {{'a',
                                             "ap\x1b"
                                             "fel"}}),

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "data/catalogue.h"
+#include "data/key_tables.h"
 #include "pack/own_files.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -131,6 +134,45 @@ TEST(OwnNames, EveryNameNearlyWrittenGetsItsName) {
             check(k.miss, k.name, OwnKind::Sound);
         }
     }
+}
+
+// In the family's language the words answer beside the English names: the word's sound and its
+// picture, by the same rule (lower case, one file a name).
+TEST(OwnNames, TheLanguagesWordsAnswerBesideTheEnglishNames) {
+    using pindle::pack::OwnKind;
+    pindle::data::Language german{"de", "Deutsch", "", pindle::data::makeWords()};
+    german.words["a"] = "apfel";
+    german.words["l"] = "löwe";
+    german.words["d"] = "dash";  // one of Pindle's English names: it stays the key's
+    pindle_test::TempDir dir;
+    for (const char* name : {"apfel.ogg", "a.wav", "Löwe.ogg", "löwe.ogg", "dash.ogg", "lion.ogg"})
+        pindle_test::writeText(dir / name, "");
+    std::map<std::string, std::string> answers;  // file -> its name, or its note
+    for (const auto& e : pindle::pack::readOwnFolder(dir.str(), OwnKind::Sound, &german))
+        answers[e.fileName] = e.answers() ? *e.name : e.note;
+    const std::map<std::string, std::string> expected = {
+        {"a.wav", "a"},
+        {"apfel.ogg", "apple"},
+        {"Löwe.ogg", "Löwe.ogg: names are lower case; rename it löwe.ogg"},
+        {"dash.ogg", "dash"},
+        {"lion.ogg", "lion"},
+        {"löwe.ogg", "löwe.ogg: lion.ogg is already the word lion, for l; remove one of the two"},
+    };
+    EXPECT_EQ(answers, expected);
+    pindle_test::writeText(dir / "Apfel.jpg", "");
+    pindle_test::writeText(dir / "apfel.jpg", "");
+    std::map<std::string, std::string> pictures;
+    for (const auto& e : pindle::pack::readOwnFolder(dir.str(), OwnKind::Picture, &german))
+        if (e.kind == OwnKind::Picture) pictures[e.fileName] = e.answers() ? *e.name : e.note;
+    EXPECT_EQ(pictures, (std::map<std::string, std::string>{
+                            {"Apfel.jpg", "Apfel.jpg: names are lower case; rename it apfel.jpg"},
+                            {"apfel.jpg", "apple"}}));
+    const pindle::data::Language english{"en", "English", "", pindle::data::makeWords()};
+    // English, and a folder read without a language, answer only the English names.
+    for (const auto& e : pindle::pack::readOwnFolder(dir.str(), OwnKind::Picture, &english))
+        EXPECT_FALSE(e.answers()) << e.fileName;
+    for (const auto& e : pindle::pack::readOwnFolder(dir.str(), OwnKind::Picture))
+        EXPECT_FALSE(e.answers()) << e.fileName;
 }
 
 }  // namespace

@@ -183,7 +183,8 @@ TEST(SessionSettings, AreKeptTogetherAndTroubleIsSaidInStudiosWords) {
              fs::remove(settings);
              writeText(settings, "language = tlh\n");
          },
-         ": Pindle has no language \"tlh\", so it speaks English; choose one under Language"},
+         ": Pindle has no language \"tlh\" (it has en), so it speaks English; choose one under "
+         "Language"},
     };
     for (const Trouble& t : troubles) {
         SCOPED_TRACE(t.name);
@@ -251,8 +252,12 @@ TEST(SessionLanguage, ShowsTheChosenLanguagesWordsAndFilesAndNeverTouchesOwn) {
         EXPECT_EQ(s.rowLabel(apple), inGerman ? "    apfel" : "    apple");
         EXPECT_EQ(s.reading(apple), inGerman ? "say: apfel" : "say: apple");
         EXPECT_EQ(s.soundFile(c), ((inGerman ? german : defaults) / "sounds" / "c.ogg").string());
-        EXPECT_EQ(s.pictureFile(apple),
-                  ((inGerman ? german : defaults) / "pictures" / "apple.jpg").string());
+        // A picture named by the German word is the parent's in German only, as the build reads
+        // it.
+        EXPECT_EQ(s.pictureFile(apple), (inGerman ? data / "own" / "pictures" / "apfel.jpg"
+                                                  : defaults / "pictures" / "apple.jpg")
+                                            .string());
+        EXPECT_EQ(s.yourPicture(apple), inGerman);
         // The parent's own stay theirs in any language.
         EXPECT_EQ(s.soundFile(rowOf(s, "b")), (data / "own" / "sounds" / "b.ogg").string());
         EXPECT_TRUE(s.yourPicture(rowOf(s, "dog")));
