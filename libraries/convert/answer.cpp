@@ -1,5 +1,4 @@
 #include "convert/answer.h"
-#include "convert/reasons.h"
 
 #include <vorbis/vorbisfile.h>
 
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "convert/loudness.h"
+#include "convert/reasons.h"
 #include "data/picture_size.h"
 
 namespace pindle::convert::answer {

@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "convert/answer.h"
-#include "convert/reasons.h"
 #include "convert/convert.h"
 #include "convert/decoder_process.h"
+#include "convert/reasons.h"
 #include "data/picture_size.h"
 
 namespace pindle::convert {
@@ -29,8 +29,8 @@ void checkHeader(const std::string& bytes) {
     if (size->empty) throw Rejected(Rejected::Unreadable, reasons::noPixels.one);
     if (double(size->width) * double(size->height) > double(data::limits::ownPicturePixels))
         throw Rejected(Rejected::TooLarge,
-                       data::fill(reasons::claimsPixels.one, {std::to_string(size->width),
-                                                              std::to_string(size->height)}));
+                       data::fill(reasons::claimsPixels.one,
+                                  {std::to_string(size->width), std::to_string(size->height)}));
 }
 
 }  // namespace

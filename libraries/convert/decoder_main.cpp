@@ -18,8 +18,8 @@
 #include <string>
 
 #include "convert/decoder_process.h"
-#include "convert/reasons.h"
 #include "convert/decoders.h"
+#include "convert/reasons.h"
 #include "convert/sandbox.h"
 #ifdef PINDLE_DECODER_PROBE
 #include "convert/tests/decoder_probe.h"

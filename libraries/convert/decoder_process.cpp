@@ -1,5 +1,4 @@
 #include "convert/decoder_process.h"
-#include "convert/reasons.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,6 +19,7 @@
 #include <cstring>
 
 #include "convert/convert.h"
+#include "convert/reasons.h"
 #include "data/escape.h"
 #include "data/files.h"
 
@@ -59,8 +59,9 @@ const std::string& decoderProgram() {
 }
 
 [[noreturn]] void outOfMemory() {
-    throw Rejected(Rejected::TooLarge, data::fill(reasons::decodeMemory.one,
-                                                  {data::limits::describeBytes(decodeMemoryBytes)}));
+    throw Rejected(
+        Rejected::TooLarge,
+        data::fill(reasons::decodeMemory.one, {data::limits::describeBytes(decodeMemoryBytes)}));
 }
 
 // Waits until `fd` is ready for `events`; false once the deadline has passed.
@@ -335,9 +336,8 @@ std::string Decoder::run(const std::string& mode, const std::string& arg, std::s
         const bool own = sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL ||
                          sig == SIGABRT || sig == SIGSYS || sig == SIGTRAP || sig == SIGXFSZ;
         if (!own)
-            throw Rejected(
-                Rejected::Unreadable,
-                data::fill(reasons::decoderStopped.one, {std::to_string(sig)}), true);
+            throw Rejected(Rejected::Unreadable,
+                           data::fill(reasons::decoderStopped.one, {std::to_string(sig)}), true);
     }
     // A decoder that aborts when an allocation fails (glib's) dies at the memory limit.
     if (peak > long(decodeMemoryBytes) / 2) outOfMemory();

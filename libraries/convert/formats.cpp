@@ -1,7 +1,8 @@
 #include "convert/formats.h"
-#include "convert/reasons.h"
 
 #include <algorithm>
+
+#include "convert/reasons.h"
 
 namespace pindle::convert {
 

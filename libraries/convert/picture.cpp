@@ -4,8 +4,8 @@
 #include <mutex>
 
 #include "convert/decoder_process.h"
-#include "convert/reasons.h"
 #include "convert/decoders.h"
+#include "convert/reasons.h"
 #include "data/limits.h"
 
 namespace pindle::convert {

@@ -6,14 +6,20 @@ namespace reasons {
 
 std::span<const data::Sentence> all() {
     // The longer sentence before the one it begins with.
-    static constexpr data::Sentence every[] = {
-        decoderNonsense, decoderAnswered, noPixels,       claimsPixels,
-        largerThan,      decodeTime,      decodeMemory,   decoderStuck,
-        decodeLate,      decoderStopped,  decoderCrashed, decoderFailed,
-        notPictureWhy,   notPicture,      notSoundFile,   notPlayable,
-        longerAtRate,    longerThanTwoMinutes, damaged,   notEncoded,
-        notResampled,    noSound,         silent,         tooLong,
-        soundNoExtension, pictureNoExtension, soundNotRead, pictureNotRead};
+    static constexpr data::Sentence every[] = {decoderNonsense,  decoderAnswered,
+                                               noPixels,         claimsPixels,
+                                               largerThan,       decodeTime,
+                                               decodeMemory,     decoderStuck,
+                                               decodeLate,       decoderStopped,
+                                               decoderCrashed,   decoderFailed,
+                                               notPictureWhy,    notPicture,
+                                               notSoundFile,     notPlayable,
+                                               longerAtRate,     longerThanTwoMinutes,
+                                               damaged,          notEncoded,
+                                               notResampled,     noSound,
+                                               silent,           tooLong,
+                                               soundNoExtension, pictureNoExtension,
+                                               soundNotRead,     pictureNotRead};
     return every;
 }
 

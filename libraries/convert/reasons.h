@@ -19,7 +19,8 @@ inline constexpr data::Sentence claimsPixels =
     sentence("it claims {0}×{1} pixels, more than any photo");
 inline constexpr data::Sentence largerThan = sentence("larger than {0}");
 inline constexpr data::Sentence decodeTime = sentence("decoding it takes longer than {0} seconds");
-inline constexpr data::Sentence decodeMemory = sentence("decoding it takes more than {0} of memory");
+inline constexpr data::Sentence decodeMemory =
+    sentence("decoding it takes more than {0} of memory");
 inline constexpr data::Sentence decoderNonsense = sentence("its decoder answered what it cannot");
 inline constexpr data::Sentence decoderStuck =
     sentence("its decoder stopped taking the file in; it was ended after {0} seconds");
@@ -42,8 +43,8 @@ inline constexpr data::Sentence notResampled =
     sentence("its sound cannot be converted from {0} Hz ({1})");
 inline constexpr data::Sentence noSound = sentence("it holds no sound at all");
 inline constexpr data::Sentence silent = sentence("it is silent");
-inline constexpr data::Sentence tooLong = sentence(
-    "it is {0} seconds long without its silence; a key's sound should last at most {1}");
+inline constexpr data::Sentence tooLong =
+    sentence("it is {0} seconds long without its silence; a key's sound should last at most {1}");
 inline constexpr data::Sentence soundNoExtension = sentence(
     "Pindle does not read files without an extension; save it as WAV, FLAC, Ogg, Opus or MP3");
 inline constexpr data::Sentence pictureNoExtension =

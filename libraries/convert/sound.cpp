@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "convert/decoders.h"
-#include "convert/reasons.h"
 #include "convert/loudness.h"
+#include "convert/reasons.h"
 #include "convert/voice.h"
 
 namespace pindle::convert {
@@ -212,8 +212,8 @@ Sound convertSamples(const std::vector<float>& mono, int rate, double targetLufs
                          mono.begin() + static_cast<std::ptrdiff_t>(to));
     const double length = double(s.size()) / rate;
     if (length > maxSoundSeconds)
-        throw Rejected(Rejected::TooLong,
-                       data::fill(reasons::tooLong.one, {seconds(length), seconds(maxSoundSeconds)}));
+        throw Rejected(Rejected::TooLong, data::fill(reasons::tooLong.one,
+                                                     {seconds(length), seconds(maxSoundSeconds)}));
     s = resampled(s, rate);
     fade(s, storedRate);
 

@@ -26,13 +26,13 @@
 #include "data/language.h"
 #include "data/layout.h"
 #include "data/settings.h"
+#include "data/text.h"
 #include "pack/build_steps.h"
 #include "pack/data_file.h"
 #include "pack/own_files.h"
 #include "pack/pack_internal.h"
-#include "pack/source_folder.h"
-#include "data/text.h"
 #include "pack/report_text.h"
+#include "pack/source_folder.h"
 
 namespace pindle::pack {
 
@@ -250,8 +250,8 @@ BuildLock lockBuild(const Folder& top, const Folder& cache, std::chrono::millise
     }
     struct stat st;
     if (::fstat(lock.fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        throw std::runtime_error(
-            data::fill(data::tr("{0} is not a file the build made: remove it, then try again"), {path}));
+        throw std::runtime_error(data::fill(
+            data::tr("{0} is not a file the build made: remove it, then try again"), {path}));
     const auto until = std::chrono::steady_clock::now() + bound;
     bool said = false;
     while (::flock(lock.fd.get(), LOCK_EX | LOCK_NB) != 0) {
@@ -405,7 +405,8 @@ void replaceDataFiles(const Scan& s, const Packed& p) {
     newSounds.file.install(true);
     newPictures.file.install(true);
     if (::fsync(s.top.fd.get()) != 0)
-        throw std::runtime_error(data::systemError(data::fill(data::tr("cannot write {0}"), {s.top.path})));
+        throw std::runtime_error(
+            data::systemError(data::fill(data::tr("cannot write {0}"), {s.top.path})));
     writeRecord(s.cache, made);
 }
 
@@ -497,8 +498,9 @@ std::string buildDataFolder(const std::string& defaults, const std::string& data
         for (const int full : {ENOSPC, EDQUOT})
             if (what.find(std::strerror(full)) != std::string::npos)
                 throw std::runtime_error(pindle::data::fill(
-                    pindle::data::tr("no space left on the disk of {0} ({1}): free some space, then try "
-                             "again; the sounds and pictures made before stay as they were"),
+                    pindle::data::tr(
+                        "no space left on the disk of {0} ({1}): free some space, then try "
+                        "again; the sounds and pictures made before stay as they were"),
                     {data, what}));
         throw;
     }

@@ -11,13 +11,33 @@ namespace report {
 std::span<const data::Sentence> all() {
     // Tried in order: a sentence before any that would match a part of it, the joins last.
     static const std::vector<data::Sentence> every = [] {
-        std::vector<data::Sentence> v = {
-            voicesGone, ignored,    triedAgain,  recordCloser,  cutShorter,
-            smallerCopy, saveSound, savePicture, already,       byWord,
-            lowerCase,  meant,      notAWord,    notAName,      aFolder,
-            soundAmongPictures,     pictureAmongSounds,         pictureFor,
-            word,       letter,     digit,       key,           ownSounds,
-            ownPictures, sounds,    pictures,    files};
+        std::vector<data::Sentence> v = {voicesGone,
+                                         ignored,
+                                         triedAgain,
+                                         recordCloser,
+                                         cutShorter,
+                                         smallerCopy,
+                                         saveSound,
+                                         savePicture,
+                                         already,
+                                         byWord,
+                                         lowerCase,
+                                         meant,
+                                         notAWord,
+                                         notAName,
+                                         aFolder,
+                                         soundAmongPictures,
+                                         pictureAmongSounds,
+                                         pictureFor,
+                                         word,
+                                         letter,
+                                         digit,
+                                         key,
+                                         ownSounds,
+                                         ownPictures,
+                                         sounds,
+                                         pictures,
+                                         files};
         const auto reasons = convert::reasons::all();
         v.insert(v.end(), reasons.begin(), reasons.end());
         v.insert(v.end(), {summary, fileLine, withWarning, ownCountsIgnored, ownCounts});

@@ -20,19 +20,21 @@ using data::sentence;
 inline constexpr data::Sentence summary = joined("{0}; {1} and {2} from the default set", 0b111);
 inline constexpr data::Sentence sounds = plural("{0} sound", "{0} sounds", 0);
 inline constexpr data::Sentence pictures = plural("{0} picture", "{0} pictures", 0);
-inline constexpr data::Sentence voicesGone =
-    sentence("voices/: no longer read (the default voices come with Pindle now); put your own "
-             "recordings in own/sounds/");
+inline constexpr data::Sentence voicesGone = sentence(
+    "voices/: no longer read (the default voices come with Pindle now); put your own "
+    "recordings in own/sounds/");
 
 // The lines of the own files, as the rule that names them writes them (`readOwnFolder`,
 // `convertOwn`): the file's name, then what it gives or why it is left out.
 inline constexpr data::Sentence fileLine = joined("{0}: {1}", 0b10);
 inline constexpr data::Sentence ignored = joined("ignored, {0}; {1}", 0b11);
 inline constexpr data::Sentence triedAgain = sentence("it is tried again next time");
-inline constexpr data::Sentence recordCloser = sentence("record it again, closer to the microphone");
+inline constexpr data::Sentence recordCloser =
+    sentence("record it again, closer to the microphone");
 inline constexpr data::Sentence cutShorter = sentence("cut it shorter");
 inline constexpr data::Sentence smallerCopy = sentence("save a smaller copy");
-inline constexpr data::Sentence saveSound = sentence("save it again as WAV, FLAC, Ogg, Opus or MP3");
+inline constexpr data::Sentence saveSound =
+    sentence("save it again as WAV, FLAC, Ogg, Opus or MP3");
 inline constexpr data::Sentence savePicture = sentence("save it again as JPEG or PNG");
 inline constexpr data::Sentence already = joined("{0} is already {1}; remove one of the two", 0b10);
 inline constexpr data::Sentence byWord =
@@ -57,7 +59,8 @@ inline constexpr data::Sentence digit = sentence("the digit {0}");
 inline constexpr data::Sentence key = sentence("the key {0}");
 inline constexpr data::Sentence withWarning = joined("{0}; {1}", 0b11);
 inline constexpr data::Sentence ownCounts = joined("{0} and {1}", 0b11);
-inline constexpr data::Sentence ownCountsIgnored = joined("{0} and {1} ({2} ignored, see above)", 0b111);
+inline constexpr data::Sentence ownCountsIgnored =
+    joined("{0} and {1} ({2} ignored, see above)", 0b111);
 inline constexpr data::Sentence ownSounds = plural("{0} own sound", "{0} own sounds", 0);
 inline constexpr data::Sentence ownPictures = plural("{0} own picture", "{0} own pictures", 0);
 inline constexpr data::Sentence files = plural("{0} file", "{0} files", 0);

@@ -9,11 +9,11 @@
 #include "data/layout.h"
 #include "data/picture_size.h"
 #include "data/picture_store.h"
+#include "data/text.h"
 #include "data/zip.h"
 #include "pack/pack.h"
 #include "pack_check/image_decode.h"
 #include "pack_check/vorbis_decode.h"
-#include "data/text.h"
 
 namespace pindle::pack_check {
 
@@ -69,8 +69,7 @@ void checkPictures(const std::string& dir, Report& report) {
         try {
             auto found = pictures.find(word);
             if (found == pictures.end())
-                throw std::runtime_error(
-                    data::fill(data::tr("no entry {0} in {1}"), {word, path}));
+                throw std::runtime_error(data::fill(data::tr("no entry {0} in {1}"), {word, path}));
             const std::string named = data::fill(data::tr("{0} from {1}"), {word, path});
             data::checkDeclaredSize(found->second, named);
             decodeImage(found->second, named);
@@ -117,11 +116,12 @@ std::string formatReport(const Report& report) {
     const std::string soundsText = counted(sounds, data::trn("{0} sound", "{0} sounds", sounds));
     const std::string picturesText =
         counted(pictures, data::trn("{0} picture", "{0} pictures", pictures));
-    text += report.ok()
-                ? data::fill(data::tr("checked {0} and {1}: all fine"), {soundsText, picturesText})
-                : data::fill(data::tr("checked {0} and {1}: {2}"),
-                             {soundsText, picturesText,
-                              counted(problems, data::trn("{0} problem", "{0} problems", problems))});
+    text +=
+        report.ok()
+            ? data::fill(data::tr("checked {0} and {1}: all fine"), {soundsText, picturesText})
+            : data::fill(data::tr("checked {0} and {1}: {2}"),
+                         {soundsText, picturesText,
+                          counted(problems, data::trn("{0} problem", "{0} problems", problems))});
     text += "\n";
     return text;
 }

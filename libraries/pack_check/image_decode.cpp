@@ -8,14 +8,15 @@
 
 #include <stdexcept>
 
-#include "images/image_handlers.h"
 #include "data/text.h"
+#include "images/image_handlers.h"
 
 namespace pindle::pack_check {
 
 WxSession::WxSession() {
     if (!wxTheApp) {
-        if (!wxInitialize()) throw std::runtime_error(pindle::data::tr("cannot initialise wxWidgets"));
+        if (!wxInitialize())
+            throw std::runtime_error(pindle::data::tr("cannot initialise wxWidgets"));
         initialised_ = true;
     }
     images::addImageHandlers();

@@ -58,7 +58,8 @@ std::string reasonOf(long code) {
         case OV_EFAULT:
             return pindle::data::tr("internal decoder error");
         default:
-            return pindle::data::fill(pindle::data::tr("libvorbisfile error {0}"), {std::to_string(code)});
+            return pindle::data::fill(pindle::data::tr("libvorbisfile error {0}"),
+                                      {std::to_string(code)});
     }
 }
 
@@ -96,7 +97,9 @@ void decodeVorbis(const std::string& bytes, const std::string& name) {
         decoded += n;
     }
     // Headers alone, or audio pages all too damaged to read: Pindle would play silence.
-    if (decoded == 0) throw std::runtime_error(pindle::data::fill(pindle::data::tr("{0}: no audio in it"), {what}));
+    if (decoded == 0)
+        throw std::runtime_error(
+            pindle::data::fill(pindle::data::tr("{0}: no audio in it"), {what}));
 }
 
 }  // namespace pindle::pack_check

@@ -65,6 +65,14 @@ void expectEveryFile(const fs::path& root) {
     }
     EXPECT_TRUE(fs::is_regular_file(root / MANDIR / "man1/pindle-pack.1"));
     EXPECT_TRUE(fs::is_regular_file(root / DATADIR / "doc/pindle/parents-guide.txt"));
+    // Every language's catalogue, and its copy of the guide.
+    for (const std::string lang : {"de", "fr", "es", "it", "pt_BR"}) {
+        EXPECT_TRUE(fs::is_regular_file(root / DATADIR / "locale" / lang / "LC_MESSAGES/pindle.mo"))
+            << lang;
+        EXPECT_TRUE(
+            fs::is_regular_file(root / DATADIR / "doc/pindle" / ("parents-guide." + lang + ".txt")))
+            << lang;
+    }
     EXPECT_EQ(names(root / DATADIR / "metainfo"),
               (std::vector<std::string>{"com.quorvane.pindle.metainfo.xml",
                                         "com.quorvane.pindle.studio.metainfo.xml"}));
@@ -110,6 +118,28 @@ TEST(Install, PutsEveryFileUnderThePrefix) {
     }
     const auto studioKeys = desktopEntry(studio);
     EXPECT_EQ(studioKeys.at("Name"), "Pindle Studio");
+    // The menus' words in every language, from the catalogues.
+    EXPECT_EQ(studioKeys.at("Name[de]"), "Pindle Studio");
+    EXPECT_EQ(studioKeys.at("GenericName[fr]"), "Enregistreur de voix pour Pindle");
+    const auto entryKeys = desktopEntry(entry);
+    for (const std::string lang : {"de", "fr", "es", "it", "pt_BR"})
+        EXPECT_TRUE(entryKeys.contains("Name[" + lang + "]")) << lang;
+    EXPECT_EQ(entryKeys.at("GenericName[de]"), "Tastaturspiel für Kleinkinder");
+    EXPECT_EQ(entryKeys.at("Comment[fr]"),
+              "Chaque touche dit son nom, chaque lettre montre une image");
+    for (const char* id : {"com.quorvane.pindle", "com.quorvane.pindle.studio"}) {
+        const fs::path metainfo =
+            installed.root / DATADIR / "metainfo" / (std::string(id) + ".metainfo.xml");
+        const pindle_test::RunResult valid = pindle_test::run(
+            {{"appstreamcli", "validate", "--pedantic", "--no-net", metainfo.string()}});
+        EXPECT_EQ(valid.status, 0) << metainfo << valid.out << valid.err;
+    }
+    const std::string metainfo =
+        readText(installed.root / DATADIR / "metainfo/com.quorvane.pindle.metainfo.xml");
+    for (const char* said :
+         {"<summary xml:lang=\"de\">Tastaturspiel für Kleinkinder: jede Taste spricht</summary>",
+          "<p xml:lang=\"fr\">La première version : Pindle, Pindle Studio et pindle-pack"})
+        EXPECT_NE(metainfo.find(said), std::string::npos) << said;
     EXPECT_EQ(studioKeys.at("Exec"), (fs::path(prefix) / BINDIR / "pindle-studio").string());
 
     // The launcher, which makes the user's data folder and starts Pindle in it.
@@ -644,27 +674,50 @@ std::vector<Notification> notificationsIn(const fs::path& folder) {
     return all;
 }
 
+// A session bus of its own in `folder`, with a recording notification service on it
+// (notifications.py): what it is given lands in `received`.
+struct NotificationService {
+    explicit NotificationService(const fs::path& folder)
+        : address("unix:path=" + (folder / "bus").string()),
+          received(folder / "received"),
+          socket(folder / "bus") {}
+
+    void start() {
+        bus = std::make_unique<pindle_test::Process>(pindle_test::ProcessOptions{
+            {"dbus-daemon", "--session", "--nofork", "--address=" + address}});
+        ASSERT_TRUE(pindle_test::waitUntil([&] { return fs::exists(socket); },
+                                           std::chrono::seconds(10), std::chrono::milliseconds(20)))
+            << bus->err();
+        fs::create_directory(received);
+        service = std::make_unique<pindle_test::Process>(pindle_test::ProcessOptions{
+            {"/usr/bin/python3", PINDLE_NOTIFICATIONS_PY, received.string()},
+            "",
+            {{"DBUS_SESSION_BUS_ADDRESS", address}}});
+        ASSERT_TRUE(pindle_test::waitUntil([&] { return service->out() == "ready\n"; },
+                                           std::chrono::seconds(20), std::chrono::milliseconds(20)))
+            << service->err();
+    }
+
+    // At least `count` notifications received, within a bound.
+    bool arrived(size_t count) const {
+        return pindle_test::waitUntil([&] { return notificationsIn(received).size() >= count; },
+                                      std::chrono::seconds(20), std::chrono::milliseconds(50));
+    }
+
+    std::string address;
+    fs::path received, socket;
+    std::unique_ptr<pindle_test::Process> bus, service;
+};
+
 // Without notify-send (libnotify-bin is only recommended), the launcher's notices reach the
 // desktop's notification service all the same: the own files left out, the menu's note, a build
 // that failed, Pindle not starting. Each comes once a start, with names in it as they are,
 // whatever they hold (the body is read as markup).
 TEST_F(Launcher, NoticesArriveWithoutNotifySend) {
-    // A session bus of its own, with a notification service on it.
-    const std::string address = "unix:path=" + (scratch / "bus").string();
-    pindle_test::Process bus(pindle_test::ProcessOptions{
-        {"dbus-daemon", "--session", "--nofork", "--address=" + address}});
-    ASSERT_TRUE(pindle_test::waitUntil([&] { return fs::exists(scratch / "bus"); },
-                                       std::chrono::seconds(10), std::chrono::milliseconds(20)))
-        << bus.err();
-    const fs::path received = scratch / "received";
-    fs::create_directory(received);
-    pindle_test::Process service(pindle_test::ProcessOptions{
-        {"/usr/bin/python3", PINDLE_NOTIFICATIONS_PY, received.string()},
-        "",
-        {{"DBUS_SESSION_BUS_ADDRESS", address}}});
-    ASSERT_TRUE(pindle_test::waitUntil([&] { return service.out() == "ready\n"; },
-                                       std::chrono::seconds(20), std::chrono::milliseconds(20)))
-        << service.err();
+    NotificationService notices(scratch.path());
+    ASSERT_NO_FATAL_FAILURE(notices.start());
+    const std::string& address = notices.address;
+    const fs::path& received = notices.received;
 
     // Only the commands the launcher runs: no notify-send, no zenity.
     const fs::path commands = scratch / "commands";
@@ -689,10 +742,7 @@ TEST_F(Launcher, NoticesArriveWithoutNotifySend) {
                 text.replace(at, plain.size(), entity);
         return text;
     };
-    const auto arrived = [&](size_t count) {
-        return pindle_test::waitUntil([&] { return notificationsIn(received).size() >= count; },
-                                      std::chrono::seconds(20), std::chrono::milliseconds(50));
-    };
+    const auto arrived = [&](size_t count) { return notices.arrived(count); };
     const std::string leftOut =
         "  x'y \\b <&>.wav: Pindle never asks for a sound named x'y \\b <&>; Pindle Studio and the "
         "parents' guide list the names";
@@ -758,6 +808,82 @@ TEST_F(Launcher, NoticesArriveWithoutNotifySend) {
                   "Pindle cannot play sound: no sound system answers", 0),
               0u)
         << bySummary["Pindle did not start"].body;
+}
+
+// In the desktop's language (LANG alone, as a desktop sets it): the launcher's notifications, the
+// build's report it passes on, pindle --help and pindle-pack check, each read back from the real
+// programs. The words Pindle keeps (the build's report in cache/) stay English.
+TEST_F(Launcher, SpeaksTheDesktopsLanguage) {
+    const size_t sounds = names(installed(PINDLE_INSTALL_DEFAULTDIR) / "sounds").size();
+    const size_t pictures = names(installed(PINDLE_INSTALL_DEFAULTDIR) / "pictures").size();
+    const struct {
+        std::string lang, help, leftOut, summary, checked, wayOutTitle, wayOut, leftOutTitle;
+    } cases[] = {
+        {"de_DE.UTF-8", "Aufruf: pindle [--menu]\nStartet Pindle, das Tastaturspiel",
+         "zz.wav: Pindle fragt nie nach einem Ton namens zz; Pindle Studio und die Anleitung für "
+         "Eltern nennen die Namen",
+         "0 eigene Töne und 0 eigene Bilder (1 Datei ausgelassen, siehe oben); " +
+             std::to_string(sounds) + " Töne und " + std::to_string(pictures) +
+             " Bilder aus der Grundausstattung",
+         std::to_string(sounds) + " Töne und " + std::to_string(pictures) +
+             " Bilder geprüft: alles in Ordnung",
+         "Escape beendet Pindle", "Drücken Sie die Escape-Taste, um Pindle zu beenden.",
+         "Pindle hat einige Ihrer eigenen Dateien ausgelassen"},
+        {"fr_FR.UTF-8", "utilisation : pindle [--menu]\nDémarre Pindle, le jeu de clavier",
+         "zz.wav : Pindle ne demande jamais de son nommé zz ; Pindle Studio et le guide des "
+         "parents donnent la liste des noms",
+         "0 son à vous et 0 image à vous (1 fichier ignoré(s), voir plus haut) ; " +
+             std::to_string(sounds) + " sons et " + std::to_string(pictures) +
+             " images de l’ensemble fourni",
+         std::to_string(sounds) + " sons et " + std::to_string(pictures) +
+             " images vérifiés : tout va bien",
+         "Échap ferme Pindle", "Appuyez sur Échap pour fermer Pindle.",
+         "Pindle a laissé de côté certains de vos fichiers"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        pindle_test::TempDir run("pindle-language");
+        NotificationService notices(run.path());
+        ASSERT_NO_FATAL_FAILURE(notices.start());
+        const pindle_test::Env language{{"LANG", c.lang},
+                                        {"LANGUAGE", std::nullopt},
+                                        {"LC_ALL", std::nullopt},
+                                        {"LC_MESSAGES", std::nullopt}};
+        pindle_test::Env env = language;
+        env["DBUS_SESSION_BUS_ADDRESS"] = notices.address;
+        fs::remove_all(data);
+        fs::create_directories(data / "own/sounds");
+        pindle_test::runChecked({"sox", "-n", "-r", "44100", "-c", "1", "-b", "16",
+                                 (data / "own/sounds/zz.wav").string(), "synth", "0.5", "sine",
+                                 "440"});
+
+        std::unique_ptr<pindle_test::Process> p;
+        ASSERT_NO_FATAL_FAILURE(startAndClose(p, env, c.lang, {"--menu"}));
+        EXPECT_NE(p->out().find("\n  " + c.leftOut + "\n" + c.summary + "\n"), std::string::npos)
+            << p->out();
+        ASSERT_TRUE(notices.arrived(2));
+        const std::vector<Notification> said = notificationsIn(notices.received);
+        EXPECT_EQ(said[0].summary, c.wayOutTitle);
+        EXPECT_EQ(said[0].body, c.wayOut);
+        EXPECT_EQ(said[1].summary, c.leftOutTitle);
+        EXPECT_EQ(said[1].body, c.leftOut);
+        // What the build keeps is read back by Studio and the next build in any language.
+        EXPECT_NE(
+            readText(data / "cache/report").find("zz.wav: Pindle never asks for a sound named zz;"),
+            std::string::npos);
+
+        pindle_test::ProcessOptions help({installed(BINDIR "/pindle").string(), "--help"}, "",
+                                         language);
+        const pindle_test::RunResult helped = pindle_test::run(help, std::chrono::seconds(20));
+        EXPECT_EQ(helped.out.rfind(c.help, 0), 0u) << helped.out;
+
+        pindle_test::ProcessOptions check(
+            {installed(BINDIR "/pindle-pack").string(), "check", data.string()}, "", language);
+        const pindle_test::RunResult checked = pindle_test::run(check, std::chrono::seconds(120));
+        EXPECT_EQ(checked.status, 1) << checked.err;  // the file left out
+        EXPECT_EQ(checked.out.rfind(c.checked + "\n", 0), 0u) << checked.out;
+        EXPECT_NE(checked.out.find("\n  " + c.leftOut + "\n"), std::string::npos) << checked.out;
+    }
 }
 
 // A data folder on a disk that a new own photo fills: the build cannot make the new data files,

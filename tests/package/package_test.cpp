@@ -97,6 +97,17 @@ TEST(Package, HoldsValidMetadataEntriesIconsAndManualPages) {
         pindle_test::desktopEntry(usr / "share/applications/com.quorvane.pindle.studio.desktop")
             .at("Icon"),
         "pindle-studio");
+    // Every language's catalogue, guide and menu words.
+    const auto entry =
+        pindle_test::desktopEntry(usr / "share/applications/com.quorvane.pindle.desktop");
+    for (const std::string lang : {"de", "fr", "es", "it", "pt_BR"}) {
+        EXPECT_TRUE(fs::is_regular_file(usr / "share/locale" / lang / "LC_MESSAGES/pindle.mo"))
+            << lang;
+        EXPECT_TRUE(
+            fs::is_regular_file(usr / "share/doc/pindle" / ("parents-guide." + lang + ".txt")))
+            << lang;
+        EXPECT_TRUE(entry.contains("GenericName[" + lang + "]")) << lang;
+    }
 
     for (const std::string icon : {"pindle", "pindle-studio"}) {
         const fs::path hicolor = usr / "share/icons/hicolor";

@@ -25,37 +25,53 @@ using pindle::data::fill;
 using pindle::data::tr;
 using pindle::data::trn;
 
-constexpr const char* shortUsage =
-    "usage: pindle-pack build DEFAULTS DATA | check DIR | left-out DATA | where | settings DATA | "
-    "sounds FOLDER OUT | pictures FOLDER OUT";
+const char* shortUsage() {
+    return tr(
+        "usage: pindle-pack build DEFAULTS DATA | check DIR | left-out DATA | where | settings "
+        "DATA | "
+        "sounds FOLDER OUT | pictures FOLDER OUT");
+}
 
-constexpr const char* help =
-    "usage: pindle-pack build DEFAULTS DATA   make DATA's sounds.dat and imgs.dat from the "
-    "default\n"
-    "                                         set DEFAULTS (sounds/*.ogg, pictures/*.jpg) with\n"
-    "                                         DATA/own/sounds and DATA/own/pictures laid over it\n"
-    "       pindle-pack check DIR             a data folder: what Pindle cannot play or show from\n"
-    "                                         its sounds.dat and imgs.dat, and what its own/ "
-    "gives;\n"
-    "                                         an own folder (sounds/, pictures/) or a folder of\n"
-    "                                         recordings and pictures: what each file would give\n"
-    "       pindle-pack left-out DATA         the own files DATA's last build left out, and why,\n"
-    "                                         one a line\n"
-    "       pindle-pack where                 the data folder Pindle's menu entry uses:\n"
-    "                                         $PINDLE_DATA_DIR, else $XDG_DATA_HOME/pindle, else\n"
-    "                                         ~/.local/share/pindle\n"
-    "       pindle-pack settings DATA         the parent's choices in DATA's settings file, as\n"
-    "                                         Pindle reads them: \"escape: held\" (Escape ends\n"
-    "                                         Pindle only when held two seconds) or \"escape: "
-    "pressed\"\n"
-    "       pindle-pack sounds FOLDER OUT     pack every NAME.ogg of FOLDER into OUT (sounds.dat)\n"
-    "       pindle-pack pictures FOLDER OUT   pack every .jpg .jpeg .png .gif .bmp of FOLDER into\n"
-    "                                         OUT (imgs.dat), named without the extension\n"
-    "       pindle-pack --version             the version\n"
-    "\n"
-    "Extensions match in any case. Two files giving the same name (apple.png and apple.jpg,\n"
-    "a.ogg and a.OGG) are an error; a.ogg and A.ogg are two names. OUT is replaced whole or\n"
-    "not at all. Exit status: 0 done or all fine, 1 failed or problems found, 2 bad usage.\n";
+const char* help() {
+    return tr(
+        "usage: pindle-pack build DEFAULTS DATA   make DATA's sounds.dat and imgs.dat from the "
+        "default\n"
+        "                                         set DEFAULTS (sounds/*.ogg, pictures/*.jpg) "
+        "with\n"
+        "                                         DATA/own/sounds and DATA/own/pictures laid over "
+        "it\n"
+        "       pindle-pack check DIR             a data folder: what Pindle cannot play or show "
+        "from\n"
+        "                                         its sounds.dat and imgs.dat, and what its own/ "
+        "gives;\n"
+        "                                         an own folder (sounds/, pictures/) or a folder "
+        "of\n"
+        "                                         recordings and pictures: what each file would "
+        "give\n"
+        "       pindle-pack left-out DATA         the own files DATA's last build left out, and "
+        "why,\n"
+        "                                         one a line\n"
+        "       pindle-pack where                 the data folder Pindle's menu entry uses:\n"
+        "                                         $PINDLE_DATA_DIR, else $XDG_DATA_HOME/pindle, "
+        "else\n"
+        "                                         ~/.local/share/pindle\n"
+        "       pindle-pack settings DATA         the parent's choices in DATA's settings file, "
+        "as\n"
+        "                                         Pindle reads them: \"escape: held\" (Escape "
+        "ends\n"
+        "                                         Pindle only when held two seconds) or \"escape: "
+        "pressed\"\n"
+        "       pindle-pack sounds FOLDER OUT     pack every NAME.ogg of FOLDER into OUT "
+        "(sounds.dat)\n"
+        "       pindle-pack pictures FOLDER OUT   pack every .jpg .jpeg .png .gif .bmp of FOLDER "
+        "into\n"
+        "                                         OUT (imgs.dat), named without the extension\n"
+        "       pindle-pack --version             the version\n"
+        "\n"
+        "Extensions match in any case. Two files giving the same name (apple.png and apple.jpg,\n"
+        "a.ogg and a.OGG) are an error; a.ogg and A.ogg are two names. OUT is replaced whole or\n"
+        "not at all. Exit status: 0 done or all fine, 1 failed or problems found, 2 bad usage.\n");
+}
 
 // Everything printed names files a parent or a download named, so it is printed escaped.
 void print(const std::string& text) {
@@ -67,7 +83,7 @@ void printError(const std::string& line) {
 }
 
 int usageError(const std::string& reason) {
-    printError(reason + " (" + tr(shortUsage) + ")");
+    printError(reason + " (" + shortUsage() + ")");
     return 2;
 }
 
@@ -91,7 +107,7 @@ int run(const std::vector<std::string>& args) {
     if (args.empty()) return usageError(tr("no command"));
     const std::string& command = args[0];
     if (command == "--help" || command == "-h") {
-        std::fputs(tr(help), stdout);
+        std::fputs(help(), stdout);
         return 0;
     }
     if (command == "--version") {

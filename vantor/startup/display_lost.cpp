@@ -1,10 +1,11 @@
 #include "startup/display_lost.h"
-#include "data/text.h"
 
 #include <X11/Xlib.h>
 #include <gdk/gdk.h>
 #include <poll.h>
 #include <unistd.h>
+
+#include "data/text.h"
 #ifdef GDK_WINDOWING_WAYLAND
 #include <gdk/gdkwayland.h>
 #include <wayland-client.h>
@@ -22,7 +23,8 @@ namespace {
 [[noreturn]] void endForTheLostDisplay() {
     std::cout.flush();
     std::fflush(stdout);
-    std::cerr << "Pindle: " << pindle::data::tr("the display is gone; start Pindle again from the desktop")
+    std::cerr << "Pindle: "
+              << pindle::data::tr("the display is gone; start Pindle again from the desktop")
               << std::endl;
     ::_exit(1);
 }

@@ -65,7 +65,8 @@ Fd openPrivate(const std::string& folder) {
             {folder, std::to_string(st.st_uid)}));
     if (st.st_mode & (S_IWGRP | S_IWOTH))
         throw std::runtime_error(pindle::data::fill(
-            pindle::data::tr("cannot use {0}: others may write to it; make it private (chmod 700 {0})"),
+            pindle::data::tr(
+                "cannot use {0}: others may write to it; make it private (chmod 700 {0})"),
             {folder}));
     return fd;
 }

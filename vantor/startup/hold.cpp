@@ -1,7 +1,8 @@
 #include "startup/hold.h"
-#include "data/text.h"
 
 #include <gtk/gtk.h>
+
+#include "data/text.h"
 #ifdef GDK_WINDOWING_WAYLAND
 #include <gdk/gdkwayland.h>
 #endif

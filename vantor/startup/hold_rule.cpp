@@ -1,4 +1,5 @@
 #include "startup/hold_rule.h"
+
 #include "data/text.h"
 
 namespace vantor {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "images/image_handlers.h"
-#include "startup/display_lost.h"
-#include "startup/app_id.h"
 #include "data/text.h"
+#include "images/image_handlers.h"
+#include "startup/app_id.h"
+#include "startup/display_lost.h"
 
 namespace vantor {
 
