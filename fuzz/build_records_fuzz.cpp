@@ -17,6 +17,7 @@
 #include "pack/build_steps.h"
 #include "pack/own_files.h"
 #include "pack/refusals.h"
+#include "pack/report.h"
 
 namespace {
 
@@ -62,7 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pindle::pack::unchanged(s);
     } catch (const std::exception&) {
     }
-    pindle::pack::refusalsIn(bytes);
+    pindle::pack::OwnEntry entry;
+    entry.fileName = "a.ogg";
+    entry.kind = pindle::pack::OwnKind::Sound;
+    pindle::pack::BuildReport(bytes).refusal(entry);
     const int cache = ::open(f.cache.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (cache < 0) std::abort();
     const pindle::pack::ConvertCache c{cache, f.cache};

@@ -108,6 +108,11 @@ void raiseNewThreads(const std::set<long>& before) {
     }
 }
 
+// Why our own roads did not open, each where its server was there (or libpulse would not start).
+struct RoadFailures {
+    std::string pipewire, pulse;
+};
+
 // On PipeWire's own road when PipeWire plays the desktop's sound: true once `pipewire` is open;
 // false anywhere else, and `failure` says why when PipeWire was there. Waits for the server only
 // at the start: a reopening at a key never does.
@@ -125,11 +130,11 @@ bool openOnPipeWire(int quantum, bool starting, std::string& failure,
 }
 
 // The device on `road`, the one place a road is picked: empty once it is open, else the reason;
-// `failure` says why PipeWire's own road did not open, when PipeWire was there. On our own roads
+// `failures` says why our own roads did not open. On our own roads
 // `pulse` or `pipewire` is the connection; a PulseAudio server that is there and does not answer
 // is left in `pending`, still trying, and nothing else is opened: SDL's drivers would wait for it
 // too, half a minute each.
-std::string openOutput(int frames, AudioOutput::Road road, int usualFrames, std::string& failure,
+std::string openOutput(int frames, AudioOutput::Road road, int usualFrames, RoadFailures& failures,
                        std::shared_ptr<PulseConnection>& pulse,
                        std::shared_ptr<PulseConnection>& pending,
                        std::shared_ptr<PipeWireConnection>& pipewire, bool starting) {
@@ -139,7 +144,7 @@ std::string openOutput(int frames, AudioOutput::Road road, int usualFrames, std:
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     std::set<long> before = threads();
     if (road == AudioOutput::Road::serverProtocol &&
-        openOnPipeWire(frames, starting, failure, pipewire)) {
+        openOnPipeWire(frames, starting, failures.pipewire, pipewire)) {
         // Where RealtimeKit or our rights did not let PipeWire raise its stream's thread.
         raiseNewThreads(before);
         return "";
@@ -159,11 +164,12 @@ std::string openOutput(int frames, AudioOutput::Road road, int usualFrames, std:
                     pending = std::move(connection);
                     return "the PulseAudio server does not answer";
                 default:
-                    break;
+                    break;  // no PulseAudio server here
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            failures.pulse = e.what();
         }
-        // No PulseAudio server here: SDL finds what there is.
+        // SDL finds what there is.
         before = threads();
     }
     std::string reason = openDevice(usualFrames > 0 ? usualFrames : frames);
@@ -179,9 +185,9 @@ void openStandIn(int frames);
 
 AudioOutput::AudioOutput(int frames, Road road, int usualFrames)
     : frames_(frames), road_(road), usualFrames_(usualFrames) {
-    std::string failure;
+    RoadFailures failures;
     const std::string reason =
-        openOutput(frames, road, usualFrames, failure, pulse_, pending_, pipewire_, true);
+        openOutput(frames, road, usualFrames, failures, pulse_, pending_, pipewire_, true);
     if (pending_) {
         openStandIn(usualFrames > 0 ? usualFrames : frames);
         standIn_ = true;
@@ -192,13 +198,25 @@ AudioOutput::AudioOutput(int frames, Road road, int usualFrames)
     if (!reason.empty()) throw std::runtime_error("cannot open the audio output: " + reason);
     pulseRoad = pulse_;
     pipewireRoad = pipewire_;
-    if (!failure.empty())
-        note_ = pindle::data::fill(
-            pulse_ ? pindle::data::tr("PipeWire's own audio driver did not open ({0}); playing "
-                                      "through PulseAudio instead")
-                   : pindle::data::tr("PipeWire's own audio driver did not open ({0}); playing "
-                                      "through SDL's usual driver instead"),
-            {failure});
+    // Whole sentences: what did not open, and the road taken instead.
+    const std::string& pipewire = failures.pipewire;
+    const std::string& pulse = failures.pulse;
+    using pindle::data::fill;
+    using pindle::data::tr;
+    if (!pipewire.empty() && !pulse.empty())
+        note_ = fill(tr("PipeWire's own audio driver did not open ({0}), nor PulseAudio's own "
+                        "connection ({1}); playing through SDL's usual driver instead"),
+                     {pipewire, pulse});
+    else if (!pipewire.empty())
+        note_ = fill(pulse_ ? tr("PipeWire's own audio driver did not open ({0}); playing "
+                                 "through PulseAudio instead")
+                            : tr("PipeWire's own audio driver did not open ({0}); playing "
+                                 "through SDL's usual driver instead"),
+                     {pipewire});
+    else if (!pulse.empty())
+        note_ = fill(tr("PulseAudio's own connection did not open ({0}); playing through SDL's "
+                        "usual driver instead"),
+                     {pulse});
 }
 
 std::string AudioOutput::road() const {
@@ -295,10 +313,10 @@ std::string AudioOutput::reopenIfLost() {
     pulse_.reset();
     pipewire_.reset();
     if (open) closeLostDevice();
-    std::string failure;
+    RoadFailures failures;
     const int usualFrames = usualFrames_ > 0 ? usualFrames_ : frames_;
     standIn_ =
-        !openOutput(frames_, road_, usualFrames_, failure, pulse_, pending_, pipewire_, false)
+        !openOutput(frames_, road_, usualFrames_, failures, pulse_, pending_, pipewire_, false)
              .empty();
     if (standIn_) {
         QuietStderr quiet;

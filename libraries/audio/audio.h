@@ -1,4 +1,5 @@
-// Our audio layer on SDL2_mixer: one output device, and file streams that play on it one at a time.
+// Our audio layer: one output device, on PipeWire's road, PulseAudio's or SDL2_mixer's (picked
+// once, in audio.cpp), and the streams that play on it one at a time.
 #pragma once
 
 #include <SDL_mixer.h>
@@ -41,7 +42,7 @@ class AudioOutput {
         // connection of our own on which sounds play on a few streams kept ready, which the
         // server holds ahead of what it plays (SDL's PulseAudio driver keeps the server one
         // buffer ahead, and a busy server ran dry below 1024 frames). Anywhere else, or when
-        // neither opens (then note() says why PipeWire's did not), SDL's choice.
+        // neither opens (then note() says why ours did not), SDL's choice.
         serverProtocol,
     };
 

@@ -1,4 +1,5 @@
-// The default microphone, through SDL's capture device: one channel of samples as they arrive.
+// The default microphone, through SDL's capture device: one channel of samples at `rate` as they
+// arrive, whatever channels the device has.
 #pragma once
 
 #include <SDL.h>
@@ -23,6 +24,7 @@ class Microphone {
 
   private:
     SDL_AudioDeviceID device_ = 0;
+    size_t channels_ = 1;  // as the device gives them
 };
 
 }  // namespace pindle::audio

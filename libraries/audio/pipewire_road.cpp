@@ -3,7 +3,6 @@
 #include <pipewire/pipewire.h>
 #include <soxr.h>
 #include <spa/param/audio/format-utils.h>
-#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "data/sound_shape.h"
+#include "audio/loop_lock.h"
+#include "audio/ogg_memory.h"
 
 namespace pindle::audio {
 
@@ -26,18 +26,7 @@ constexpr int channels = 2;  // the stream's: a mono sound plays on both
 // buffer gets silence after them, and no graph runs that large a quantum on our stream.
 constexpr size_t mostFrames = 8192;
 
-// The thread loop's lock, for as long as the object lives: every call into PipeWire from outside
-// the loop's thread holds it.
-class Locked {
-  public:
-    explicit Locked(pw_thread_loop* loop) : loop_(loop) { pw_thread_loop_lock(loop_); }
-    ~Locked() { pw_thread_loop_unlock(loop_); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-
-  private:
-    pw_thread_loop* loop_;
-};
+using Locked = LoopLock<pw_thread_loop, pw_thread_loop_lock, pw_thread_loop_unlock>;
 
 std::string errorText(int error) { return std::strerror(error < 0 ? -error : error); }
 
@@ -55,46 +44,29 @@ struct PipeWireConnection::Parts {
 
 // The sound's decoder, run by the stream's thread.
 struct PipeWireSound::Decoder {
-    explicit Decoder(const std::string& bytes) {
-        // A stream over the bytes in memory: libvorbisfile reads it like a file and closes it.
-        FILE* in = ::fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
-        if (!in) throw std::runtime_error("cannot read the sound from memory");
-        if (ov_open_callbacks(in, &file, nullptr, 0, OV_CALLBACKS_DEFAULT) != 0) {
-            std::fclose(in);
-            throw std::runtime_error("damaged Ogg Vorbis data");
-        }
-        try {
-            const vorbis_info* info = ov_info(&file, -1);
-            if (!info) throw std::runtime_error("damaged Ogg Vorbis data");
-            if (const std::string problem = data::soundShapeProblem(info->channels, info->rate);
-                !problem.empty())
-                throw std::runtime_error(problem);
-            soundChannels = info->channels;
-            decoded.resize(mostFrames * soundChannels);
-            resampled.resize(mostFrames * soundChannels);
-            if (info->rate != PipeWireConnection::rate) {
-                // The voices of the default set are at 22.05 kHz, a parent's at 48 kHz.
-                soxr_error_t error = nullptr;
-                const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-                const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-                resampler = soxr_create(double(info->rate), PipeWireConnection::rate,
-                                        unsigned(soundChannels), &error, &io, &quality, nullptr);
-                if (error) throw std::runtime_error(std::string("cannot resample: ") + error);
-            }
-        } catch (...) {
-            ov_clear(&file);
-            throw;
+    explicit Decoder(const std::string& bytes)
+        : sound(bytes),
+          soundChannels(sound.channels()),
+          decoded(mostFrames * soundChannels),
+          resampled(mostFrames * soundChannels) {
+        if (sound.rate() != PipeWireConnection::rate) {
+            // The voices of the default set are at 22.05 kHz, a parent's at 48 kHz.
+            soxr_error_t error = nullptr;
+            const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+            const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+            resampler = soxr_create(double(sound.rate()), PipeWireConnection::rate,
+                                    unsigned(soundChannels), &error, &io, &quality, nullptr);
+            if (error) throw std::runtime_error(std::string("cannot resample: ") + error);
         }
     }
     ~Decoder() {
         if (resampler) soxr_delete(resampler);
-        ov_clear(&file);
     }
     Decoder(const Decoder&) = delete;
     Decoder& operator=(const Decoder&) = delete;
 
     void rewind(float v) {
-        ov_raw_seek(&file, 0);
+        sound.rewind();
         if (resampler) soxr_clear(resampler);
         volume = v;
         at = length = 0;
@@ -134,11 +106,8 @@ struct PipeWireSound::Decoder {
     void decode() {
         at = length = 0;
         float** pcm = nullptr;
-        int section = 0;
-        const long got = ov_read_float(&file, &pcm, static_cast<int>(mostFrames), &section);
-        // The end, a damaged stretch, or a chained stream of another shape: it ends here.
-        const vorbis_info* info = got > 0 ? ov_info(&file, section) : nullptr;
-        if (!info || info->channels != soundChannels) {
+        const long got = sound.read(pcm, long(mostFrames));
+        if (got == 0) {
             ended = true;
             return;
         }
@@ -147,11 +116,11 @@ struct PipeWireSound::Decoder {
         length = static_cast<size_t>(got);
     }
 
-    OggVorbis_File file{};
-    soxr_t resampler = nullptr;
+    OggInMemory sound;
     int soundChannels = 1;
     std::vector<float> decoded, resampled;  // the sound's own frames, and the stream's
-    size_t at = 0, length = 0;              // how far `decoded` was used, and what it holds
+    soxr_t resampler = nullptr;
+    size_t at = 0, length = 0;  // how far `decoded` was used, and what it holds
     float volume = 1;
     bool ended = false;     // decoded to the end
     bool finished = false;  // and played out of the resampler too

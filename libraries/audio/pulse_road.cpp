@@ -1,7 +1,6 @@
 #include "audio/pulse_road.h"
 
 #include <pulse/pulseaudio.h>
-#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +8,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "data/sound_shape.h"
+#include "audio/loop_lock.h"
+#include "audio/ogg_memory.h"
 
 namespace pindle::audio {
 
@@ -36,18 +36,8 @@ constexpr auto stallAfter = 1s;
 // Between tries to reach a server that has not been ready yet.
 constexpr pa_usec_t retryUsec = 1'000'000;
 
-// The mainloop's lock, for as long as the object lives: every call into the context or a stream
-// from outside libpulse's thread holds it.
-class Locked {
-  public:
-    explicit Locked(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
-    ~Locked() { pa_threaded_mainloop_unlock(loop_); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-
-  private:
-    pa_threaded_mainloop* loop_;
-};
+using Locked =
+    LoopLock<pa_threaded_mainloop, pa_threaded_mainloop_lock, pa_threaded_mainloop_unlock>;
 
 std::string contextError(pa_context* context) { return pa_strerror(pa_context_errno(context)); }
 
@@ -97,25 +87,10 @@ void drop(pa_operation* op) {
 
 // The sound's decoder, read by libpulse's thread when the server asks for more.
 struct PulseSound::Decoder {
-    explicit Decoder(const std::string& bytes) {
-        // A stream over the bytes in memory: libvorbisfile reads it like a file and closes it.
-        FILE* in = ::fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
-        if (!in) throw std::runtime_error("cannot read the sound from memory");
-        if (ov_open_callbacks(in, &file, nullptr, 0, OV_CALLBACKS_DEFAULT) != 0) {
-            std::fclose(in);
-            throw std::runtime_error("damaged Ogg Vorbis data");
-        }
-        const vorbis_info* info = ov_info(&file, -1);
-        const std::string problem =
-            info ? data::soundShapeProblem(info->channels, info->rate) : "damaged Ogg Vorbis data";
-        if (!problem.empty()) {
-            ov_clear(&file);
-            throw std::runtime_error(problem);
-        }
-        spec = {PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(info->rate),
-                static_cast<uint8_t>(info->channels)};
-    }
-    ~Decoder() { ov_clear(&file); }
+    explicit Decoder(const std::string& bytes)
+        : sound(bytes),
+          spec{PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(sound.rate()),
+               static_cast<uint8_t>(sound.channels())} {}
     Decoder(const Decoder&) = delete;
     Decoder& operator=(const Decoder&) = delete;
 
@@ -131,12 +106,8 @@ struct PulseSound::Decoder {
             long made = 0;
             while (made < frames) {
                 float** pcm = nullptr;
-                int section = 0;
-                const long got =
-                    ov_read_float(&file, &pcm, static_cast<int>(frames - made), &section);
-                // The end, a damaged stretch, or a chained stream of another shape: it ends here.
-                const vorbis_info* info = got > 0 ? ov_info(&file, section) : nullptr;
-                if (!info || info->channels != int(spec.channels)) {
+                const long got = sound.read(pcm, frames - made);
+                if (got == 0) {
                     finished = true;
                     break;
                 }
@@ -157,7 +128,7 @@ struct PulseSound::Decoder {
         }
     }
 
-    OggVorbis_File file{};
+    OggInMemory sound;
     pa_sample_spec spec{};
     float volume = 1;
     bool finished = false;  // decoded to the end
@@ -409,7 +380,7 @@ void PulseSound::start(double volume) {
     // One sound at a time, as on the mixer: whatever plays stops.
     for (const auto& voice : c.voices_) voice->silence();
     Decoder& d = *decoder_;
-    ov_raw_seek(&d.file, 0);
+    d.sound.rewind();
     d.volume = static_cast<float>(volume);
     d.finished = d.wroteAny = d.drained = false;
     // None while the server has not answered for the streams already asked for: trouble() says

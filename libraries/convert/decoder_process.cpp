@@ -22,6 +22,7 @@
 #include "convert/reasons.h"
 #include "data/escape.h"
 #include "data/files.h"
+#include "data/our_places.h"
 
 namespace pindle::convert {
 

@@ -12,7 +12,9 @@ std::string readInput(const std::string& path, size_t limit) {
     try {
         return data::readFile(path, limit);
     } catch (const data::ReadError& e) {
-        throw Rejected(e.tooLarge() ? Rejected::TooLarge : Rejected::Unreadable, e.reason());
+        throw Rejected(
+            e.kind() == data::Failure::TooLarge ? Rejected::TooLarge : Rejected::Unreadable,
+            e.reason());
     }
 }
 

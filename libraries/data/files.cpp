@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "data/limits.h"
+#include "data/text.h"
 
 namespace pindle::data {
 
@@ -38,7 +39,7 @@ Fd& Fd::operator=(Fd&& other) noexcept {
 int Fd::release() { return std::exchange(fd_, -1); }
 
 void Fd::closeChecked(const std::string& path) {
-    if (::close(release()) != 0) throw std::runtime_error(systemError("cannot write " + path));
+    if (::close(release()) != 0) throw systemFailure("cannot write " + path);
 }
 
 namespace {
@@ -48,23 +49,27 @@ namespace {
 Fd openRegularAt(int folder, const std::string& name, const std::string& shown, int flags,
                  off_t* size) {
     auto fail = [&](const std::string& reason) { return ReadError("cannot open", shown, reason); };
+    auto failed = [&] {
+        const int error = errno;
+        return ReadError("cannot open", shown, std::strerror(error), failureOf(error), error);
+    };
     // Non-blocking, so that opening a FIFO returns at once instead of waiting for a writer.
     Fd in(::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags));
-    if (!in) throw fail(std::strerror(errno));
+    if (!in) throw failed();
     struct stat st;
-    if (::fstat(in.get(), &st) != 0) throw fail(std::strerror(errno));
+    if (::fstat(in.get(), &st) != 0) throw failed();
     if (!S_ISREG(st.st_mode))
         throw fail(S_ISDIR(st.st_mode) ? "Is a directory" : "not a regular file");
     int fl = ::fcntl(in.get(), F_GETFL);
-    if (fl < 0 || ::fcntl(in.get(), F_SETFL, fl & ~O_NONBLOCK) != 0)
-        throw fail(std::strerror(errno));
+    if (fl < 0 || ::fcntl(in.get(), F_SETFL, fl & ~O_NONBLOCK) != 0) throw failed();
     if (size) *size = st.st_size;
     return in;
 }
 
 std::string readWhole(Fd in, off_t size, const std::string& path, std::size_t maxBytes) {
-    const ReadError tooLarge("cannot read", path, "larger than " + limits::describeBytes(maxBytes),
-                             true);
+    const ReadError tooLarge("cannot read", path,
+                             fill(tr("larger than {0}"), {limits::describeBytes(maxBytes)}),
+                             Failure::TooLarge);
     if (static_cast<unsigned long long>(size) > maxBytes) throw tooLarge;
     std::string bytes;
     try {
@@ -74,7 +79,8 @@ std::string readWhole(Fd in, off_t size, const std::string& path, std::size_t ma
             ssize_t n = ::read(in.get(), buf, sizeof buf);
             if (n < 0) {
                 if (errno == EINTR) continue;
-                throw ReadError("cannot read", path, std::strerror(errno));
+                const int error = errno;
+                throw ReadError("cannot read", path, std::strerror(error), failureOf(error), error);
             }
             if (n == 0) break;
             // The file may grow while it is read.
@@ -98,56 +104,6 @@ bool exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-std::string runningProgramFolder() {
-    std::string self(PATH_MAX, '\0');
-    const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
-    if (n <= 0) throw std::runtime_error(systemError("cannot find this program's own folder"));
-    self.resize(size_t(n));
-    return self.substr(0, self.rfind('/'));
-}
-
-namespace {
-
-// ourProgram's rule, for anything `found` accepts.
-std::string ours(const std::string& fromProgramFolder, const std::string& inBuildTree,
-                 std::string* installed, bool (*found)(const std::string&)) {
-    std::string dir = runningProgramFolder();
-    // /proc/self/exe has no links left in it: "bin/.." is the bin folder's parent.
-    std::string parent = dir, relative = fromProgramFolder;
-    for (; relative.starts_with("../") && parent.rfind('/') != std::string::npos;
-         relative.erase(0, 3))
-        parent.resize(parent.rfind('/'));
-    const std::string there = inFolder(parent, relative);
-    if (installed) *installed = there;
-    if (found(there)) return there;
-    struct stat st;
-    for (int up = 0; up < 8 && !dir.empty(); ++up) {
-        if (::stat(inFolder(dir, "CMakeFiles").c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) break;
-        if (exists(inFolder(dir, "CMakeCache.txt"))) {
-            const std::string built = inFolder(dir, inBuildTree);
-            return found(built) ? built : "";
-        }
-        dir.resize(dir.rfind('/'));
-    }
-    return "";
-}
-
-}  // namespace
-
-std::string ourProgram(const std::string& fromProgramFolder, const std::string& inBuildTree,
-                       std::string* installed) {
-    return ours(fromProgramFolder, inBuildTree, installed,
-                [](const std::string& path) { return ::access(path.c_str(), X_OK) == 0; });
-}
-
-std::string ourFolder(const std::string& fromProgramFolder, const std::string& inBuildTree,
-                      std::string* installed) {
-    return ours(fromProgramFolder, inBuildTree, installed, [](const std::string& path) {
-        struct stat st;
-        return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    });
-}
-
 void makeParentFolders(const std::string& path) {
     // A fresh account may have no ~/.local/share or ~/.cache yet: missing parents are made
     // private, as the XDG rules ask of the base folders.
@@ -160,17 +116,15 @@ void makeParentFolders(const std::string& path) {
             throw std::runtime_error("cannot create " + parent + ": Not a directory");
         }
         if (errno != ENOENT || (::mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST))
-            throw std::runtime_error(systemError("cannot create " + parent));
+            throw systemFailure("cannot create " + parent);
     }
 }
 
 void makeFolder(const std::string& path) {
     makeParentFolders(path);
     if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
-        throw std::runtime_error(systemError("cannot create " + path));
+        throw systemFailure("cannot create " + path);
 }
-
-std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 Fd openRegularFile(const std::string& path, off_t* size) {
     return openRegularAt(AT_FDCWD, path, path, 0, size);
@@ -187,19 +141,13 @@ void replaceFile(const std::string& path, const std::string& bytes) {
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     const Fd parent(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!parent) throw std::runtime_error(systemError("cannot write " + path));
+    if (!parent) throw systemFailure("cannot write " + path);
     replaceFileAt(parent.get(), base, path, bytes, false);
-}
-
-std::string linkRefused(const std::string& shown) {
-    return "cannot use " + shown +
-           ": it is a symbolic link, and Pindle never follows one to its own files; remove the "
-           "link and start again";
 }
 
 Fd openFolder(const std::string& path) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd) throw std::runtime_error(systemError("cannot open " + path));
+    if (!fd) throw systemFailure("cannot open " + path);
     return fd;
 }
 
@@ -207,7 +155,7 @@ std::optional<struct stat> entryAt(int folder, const std::string& name) {
     struct stat st;
     if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) return std::nullopt;
-        throw std::runtime_error(systemError("cannot open " + name));
+        throw systemFailure("cannot open " + name);
     }
     return st;
 }
@@ -215,26 +163,27 @@ std::optional<struct stat> entryAt(int folder, const std::string& name) {
 std::optional<Fd> ownFolderAt(int parent, const std::string& name, const std::string& shown,
                               bool create) {
     if (create && ::mkdirat(parent, name.c_str(), 0755) != 0 && errno != EEXIST)
-        throw std::runtime_error(systemError("cannot create " + shown));
+        throw systemFailure("cannot create " + shown);
     Fd fd(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (fd) return fd;
     const int why = errno;
     if (why == ENOENT) return std::nullopt;
     const std::optional<struct stat> st = entryAt(parent, name);
-    if (st && S_ISLNK(st->st_mode)) throw std::runtime_error(linkRefused(shown));
+    if (st && S_ISLNK(st->st_mode)) throw linkRefused(shown);
     if (st && !S_ISDIR(st->st_mode))
-        throw std::runtime_error("cannot use " + shown +
-                                 ": it is not a folder, and Pindle keeps its own files there; "
-                                 "move it away and start again");
+        throw FileError(Failure::NotOurs,
+                        fill(tr("cannot use {0}: it is not a folder, and Pindle keeps its own "
+                                "files there; move it away and start again"),
+                             {shown}));
     errno = why;
-    throw std::runtime_error(systemError("cannot open " + shown));
+    throw systemFailure("cannot open " + shown);
 }
 
 std::vector<std::string> folderNamesAt(int folder, const std::string& shown) {
     // fdopendir takes the descriptor over; the caller keeps its own.
     Fd mine(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     DIR* dir = mine ? ::fdopendir(mine.get()) : nullptr;
-    if (!dir) throw std::runtime_error(systemError("cannot list " + shown));
+    if (!dir) throw systemFailure("cannot list " + shown);
     mine.release();
     std::unique_ptr<DIR, int (*)(DIR*)> closer(dir, &::closedir);
     std::vector<std::string> names;
@@ -242,7 +191,7 @@ std::vector<std::string> folderNamesAt(int folder, const std::string& shown) {
         errno = 0;
         const dirent* d = ::readdir(dir);
         if (!d) {
-            if (errno != 0) throw std::runtime_error(systemError("cannot list " + shown));
+            if (errno != 0) throw systemFailure("cannot list " + shown);
             break;
         }
         const std::string name = d->d_name;
@@ -256,24 +205,47 @@ std::optional<std::string> readOwnFileAt(int folder, const std::string& name,
                                          const std::string& shown, std::size_t maxBytes) {
     const std::optional<struct stat> st = entryAt(folder, name);
     if (!st) return std::nullopt;
-    if (S_ISLNK(st->st_mode)) throw std::runtime_error(linkRefused(shown));
+    if (S_ISLNK(st->st_mode)) throw linkRefused(shown);
     off_t size = 0;
     Fd in = openRegularAt(folder, name, shown, O_NOFOLLOW, &size);
     return readWhole(std::move(in), size, shown, maxBytes);
+}
+
+namespace {
+constexpr char scratchLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr size_t scratchRandom = 6;
+}  // namespace
+
+std::string scratchName(const std::string& name, const std::string& shown) {
+    unsigned char random[scratchRandom];
+    if (::getrandom(random, sizeof random, 0) != sizeof random)
+        throw systemFailure("cannot write " + shown);
+    std::string scratch = "." + name + "." + std::to_string(::getpid()) + ".";
+    for (unsigned char r : random) scratch += scratchLetters[r % (sizeof scratchLetters - 1)];
+    return scratch;
+}
+
+std::optional<ScratchName> scratchNameOf(const std::string& fileName) {
+    if (fileName.size() < 4 + scratchRandom || fileName[0] != '.') return std::nullopt;
+    const size_t last = fileName.size() - scratchRandom - 1;
+    if (fileName[last] != '.' ||
+        fileName.find_first_not_of(scratchLetters, last + 1) != std::string::npos)
+        return std::nullopt;
+    const size_t pidDot = fileName.rfind('.', last - 1);
+    if (pidDot == std::string::npos || pidDot < 2) return std::nullopt;  // a name before it
+    const std::string pid = fileName.substr(pidDot + 1, last - pidDot - 1);
+    if (pid.empty() || pid.size() > 9 ||
+        !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return ScratchName{fileName.substr(1, pidDot - 1), static_cast<pid_t>(std::stol(pid))};
 }
 
 NewFile::NewFile(int folder, const std::string& name, const std::string& shown)
     : folder_(folder), name_(name), shown_(shown) {
     // Hidden, beside the target (a rename cannot cross file systems), and unique to this process
     // and call, so that two programs writing the same name never share a temporary file.
-    static constexpr char letters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100 && !out_; ++attempt) {
-        unsigned char random[6];
-        if (::getrandom(random, sizeof random, 0) != sizeof random)
-            throw std::runtime_error(systemError("cannot write " + shown));
-        temp_ = "." + name + "." + std::to_string(::getpid()) + ".";
-        for (unsigned char r : random) temp_ += letters[r % (sizeof letters - 1)];
+        temp_ = scratchName(name, shown);
         // O_EXCL never follows a link at the new name.
         out_ = Fd(::openat(folder, temp_.c_str(),
                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
@@ -281,7 +253,7 @@ NewFile::NewFile(int folder, const std::string& name, const std::string& shown)
     }
     if (!out_) {
         installed_ = true;  // nothing was created
-        throw std::runtime_error(systemError("cannot write " + shown));
+        throw systemFailure("cannot write " + shown);
     }
 }
 
@@ -296,7 +268,7 @@ void NewFile::write(const std::string& bytes) {
         ssize_t n = ::write(out_.get(), p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw std::runtime_error(systemError("cannot write " + shown_));
+            throw systemFailure("cannot write " + shown_);
         }
         p += n;
         left -= static_cast<size_t>(n);
@@ -307,7 +279,7 @@ struct stat NewFile::finish(mode_t mode, bool durable) {
     struct stat st;
     if (::fchmod(out_.get(), mode) != 0 || (durable && ::fsync(out_.get()) != 0) ||
         ::fstat(out_.get(), &st) != 0)
-        throw std::runtime_error(systemError("cannot write " + shown_));
+        throw systemFailure("cannot write " + shown_);
     out_.closeChecked(shown_);
     return st;
 }
@@ -316,10 +288,10 @@ void NewFile::install(bool refuseLink) {
     if (out_) finish(0600, false);
     if (refuseLink) {
         const std::optional<struct stat> st = entryAt(folder_, name_);
-        if (st && S_ISLNK(st->st_mode)) throw std::runtime_error(linkRefused(shown_));
+        if (st && S_ISLNK(st->st_mode)) throw linkRefused(shown_);
     }
     if (::renameat(folder_, temp_.c_str(), folder_, name_.c_str()) != 0)
-        throw std::runtime_error(systemError("cannot replace " + shown_));
+        throw systemFailure("cannot replace " + shown_);
     installed_ = true;
 }
 
@@ -328,25 +300,6 @@ void replaceFileAt(int folder, const std::string& name, const std::string& shown
     NewFile file(folder, name, shown);
     file.write(bytes);
     file.install(refuseLink);
-}
-
-std::string environment(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-std::string homeFolder() {
-    // A relative HOME ("-x", "relhome") would follow the current folder around and reach commands
-    // as an option: it counts as unset, as a relative XDG folder does.
-    std::string home = environment("HOME");
-    if (home.starts_with('/')) return home;
-    // Services and some session managers start programs without HOME.
-    const passwd* user = ::getpwuid(::getuid());
-    if (user && user->pw_dir && user->pw_dir[0] == '/') return user->pw_dir;
-    throw std::runtime_error(
-        "cannot find the home folder: HOME is not set to a full path and the user database has "
-        "none for user " +
-        std::to_string(::getuid()));
 }
 
 }  // namespace pindle::data

@@ -1,4 +1,5 @@
-// Files in and out, with errors that name the file and the system's reason.
+// Files in and out, with errors that name the file and the system's reason, and carry its kind
+// (data/failure.h).
 #pragma once
 
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "data/failure.h"
 #include "data/limits.h"
 
 namespace pindle::data {
@@ -36,19 +38,15 @@ class Fd {
 
 // Why a file could not be read. what() names it ("cannot read a.wav: larger than 64 MiB");
 // reason() is the reason alone, for a caller that names the file in its own words.
-class ReadError : public std::runtime_error {
+class ReadError : public FileError {
   public:
     ReadError(const std::string& doing, const std::string& path, const std::string& reason,
-              bool tooLarge = false)
-        : std::runtime_error(doing + " " + path + ": " + reason),
-          reason_(reason),
-          tooLarge_(tooLarge) {}
+              Failure kind = Failure::Other, int error = 0)
+        : FileError(kind, doing + " " + path + ": " + reason, error), reason_(reason) {}
     const std::string& reason() const { return reason_; }
-    bool tooLarge() const { return tooLarge_; }
 
   private:
     std::string reason_;
-    bool tooLarge_;
 };
 
 // Opens `path` for reading only when it is a regular file: a FIFO would block the open or the
@@ -61,18 +59,19 @@ Fd openRegularFile(const std::string& path, off_t* size = nullptr);
 std::string readFile(const std::string& path, std::size_t maxBytes);
 
 // Writes `bytes` to `path` through a new temporary file beside it (created exclusively, never
-// through a link), renamed over `path`: a symlink, a FIFO or another process's file at `path` is
-// replaced, never written through, and a reader sees the old file or the new one, whole. The
-// temporary file is gone when this throws.
+// through a link; the folders on the way to it may be links), renamed over `path`: a symlink, a
+// FIFO or another process's file at `path` is replaced, never written through, and a reader sees
+// the old file or the new one, whole. The temporary file is gone when this throws.
 void replaceFile(const std::string& path, const std::string& bytes);
+
+// The folder at `path`, following links (a folder the parent chose may be one): where the
+// folders below are reached from.
+Fd openFolder(const std::string& path);
 
 // Folders and files Pindle keeps for itself (the data folder's cache/ and all below it,
 // own/.removed/) are reached relative to their parent folder and never through a link: a link
 // planted there could send a write, a move or a clean-up out of the data folder. `shown` is the
 // path that messages name.
-
-// The folder at `path`, following links (a folder the parent chose may be one).
-Fd openFolder(const std::string& path);
 
 // The folder `name` of the open folder `parent`, made (mode 0755) when missing and `create` is
 // set; nullopt when it is missing and not made. A link or anything but a folder there throws
@@ -117,12 +116,20 @@ class NewFile {
     bool installed_ = false;
 };
 
+// The name a file is written under before it takes `name`: ".NAME.PID.xxxxxx", hidden, of this
+// process and random. Throws "cannot write <shown>" when the system gives no random bytes.
+std::string scratchName(const std::string& name, const std::string& shown);
+// Whose a scratch name is: the name it was to take and the process that made it; nullopt for any
+// other name.
+struct ScratchName {
+    std::string name;
+    pid_t pid;
+};
+std::optional<ScratchName> scratchNameOf(const std::string& fileName);
+
 // NewFile in one go: `name` replaced by `bytes`, whole or not at all.
 void replaceFileAt(int folder, const std::string& name, const std::string& shown,
                    const std::string& bytes, bool refuseLink);
-
-// The line for a link found where Pindle keeps its own folder or file.
-std::string linkRefused(const std::string& shown);
 
 // folder + "/" + name
 std::string inFolder(const std::string& folder, const std::string& name);
@@ -137,31 +144,5 @@ void makeParentFolders(const std::string& path);
 // Creates the folder (mode 0755) unless something is there already, and its missing parents
 // (makeParentFolders). Throws "cannot create <path>: <reason>".
 void makeFolder(const std::string& path);
-
-// Another program of ours, found only relative to the running one, never by a path compiled in:
-// installed, at `fromProgramFolder` (relative to the running program's folder, "../" steps
-// allowed); in a build tree, at `inBuildTree` (relative to the tree's top, which is found by
-// CMake's marks in every folder from the program's up: CMakeFiles/, and CMakeCache.txt at the
-// top, so the search never leaves the tree). `installed` is set to where it was first looked for.
-// Empty when neither is an executable file.
-std::string ourProgram(const std::string& fromProgramFolder, const std::string& inBuildTree,
-                       std::string* installed = nullptr);
-
-// A folder of ours (the default set) found by the same rule; empty when neither is a folder.
-std::string ourFolder(const std::string& fromProgramFolder, const std::string& inBuildTree,
-                      std::string* installed = nullptr);
-
-// The folder of the running program, from /proc/self/exe; throws when it cannot be read.
-std::string runningProgramFolder();
-
-// The value of the environment variable, or "" when it is unset.
-std::string environment(const char* name);
-
-// $HOME, or the user database's home folder when HOME is unset, empty or relative; throws when
-// neither gives a full path.
-std::string homeFolder();
-
-// "<what>: <strerror(errno)>", for the caller to throw.
-std::string systemError(const std::string& what);
 
 }  // namespace pindle::data

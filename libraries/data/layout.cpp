@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "data/environment.h"
 #include "data/files.h"
 #include "pindle_settings.h"
 

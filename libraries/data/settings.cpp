@@ -51,13 +51,14 @@ std::optional<std::string> settingsText(const std::string& path) {
     // No data folder yet (Studio before the first build): no file, as before.
     const Fd parent(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!parent && errno == ENOENT) return std::nullopt;
-    if (!parent) throw std::runtime_error(systemError("cannot open " + folder));
+    if (!parent) throw systemFailure("cannot open " + folder);
     const std::optional<struct stat> st = entryAt(parent.get(), name);
     if (!st) return std::nullopt;
     if (S_ISLNK(st->st_mode))
-        throw std::runtime_error(path + " is a symbolic link, which Pindle does not follow");
+        throw FileError(Failure::Link, path + " is a symbolic link, which Pindle does not follow",
+                        ELOOP);
     if (S_ISREG(st->st_mode) && st->st_uid != ::geteuid())
-        throw std::runtime_error(path + " belongs to another user");
+        throw FileError(Failure::NotOurs, path + " belongs to another user");
     return readOwnFileAt(parent.get(), name, path, maxBytes);
 }
 

@@ -17,12 +17,13 @@ struct Settings {
 };
 
 // The settings in `path`, read only when it is a regular file of the user's own, never through a
-// link. No file: the defaults, silently. A link, another user's file, one too large or unreadable,
-// or a line that is not understood: that choice (or all) at its default and one line on `err`
-// naming the file, the reason and the fix. A byte-order mark and any case of "yes", "no", "true"
-// and "false" are taken as a parent's editor writes them. The language is taken as written (at
-// most 64 bytes): whether Pindle has it is data/language.h's to say. The fix each line gives is
-// `reader`'s: Pindle sends the parent to Pindle Studio, Studio to its own choices.
+// link in its place (the folders above it may be links). No file: the defaults, silently. A link,
+// another user's file, one too large or unreadable, or a line that is not understood: that choice
+// (or all) at its default and one line on `err` naming the file, the reason and the fix. A
+// byte-order mark and any case of "yes", "no", "true" and "false" are taken as a parent's editor
+// writes them. The language is taken as written (at most 64 bytes): whether Pindle has it is
+// data/language.h's to say. The fix each line gives is `reader`'s: Pindle sends the parent to
+// Pindle Studio, Studio to its own choices.
 enum class SettingsReader { Pindle, Studio };
 Settings readSettings(const std::string& path, std::ostream& err,
                       SettingsReader reader = SettingsReader::Pindle);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/files.h"
+#include "data/our_places.h"
 #include "locale_places.h"
 
 namespace pindle::data {

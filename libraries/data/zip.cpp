@@ -95,7 +95,7 @@ ZipArchive ZipArchive::openFile(const std::string& name) {
     // libzip opens a zero-length file as an archive with no entries; for us it is a damaged file.
     if (size == 0) fail("cannot open " + name, zipReason(ZIP_ER_NOZIP));
     FILE* file = ::fdopen(fd.get(), "rb");
-    if (!file) throw std::runtime_error(systemError("cannot open " + name));
+    if (!file) throw systemFailure("cannot open " + name);
     fd.release();  // the stream has it
     zip_error_t error;
     zip_error_init(&error);

@@ -147,18 +147,11 @@ double defaultLevel(const std::map<std::string, SourceFile>& sounds, const std::
     return level;
 }
 
-// A temporary file ".NAME.PID.XXXXXX" that a build cut short left behind: its process is gone.
+// A temporary file of one of `ours` that a build cut short left behind: its process is gone.
 bool leftBehind(const std::string& fileName, const std::function<bool(const std::string&)>& ours) {
-    if (fileName.size() < 10 || fileName[0] != '.') return false;
-    const size_t last = fileName.rfind('.');
-    const size_t pidDot = fileName.rfind('.', last - 1);
-    if (pidDot == 0 || pidDot == std::string::npos || fileName.size() - last != 7) return false;
-    const std::string pid = fileName.substr(pidDot + 1, last - pidDot - 1);
-    if (pid.empty() || pid.size() > 9 ||
-        !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
-    if (!ours(fileName.substr(1, pidDot - 1))) return false;
-    return ::kill(static_cast<pid_t>(std::stol(pid)), 0) != 0 && errno == ESRCH;
+    const std::optional<data::ScratchName> scratch = data::scratchNameOf(fileName);
+    if (!scratch || !ours(scratch->name)) return false;
+    return ::kill(scratch->pid, 0) != 0 && errno == ESRCH;
 }
 
 // Removes from `folder` the regular files `removable` names, and nothing else.
@@ -245,13 +238,15 @@ BuildLock lockBuild(const Folder& top, const Folder& cache, std::chrono::millise
     BuildLock lock{data::Fd(::openat(
         cache.fd.get(), name, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600))};
     if (!lock.fd) {
-        if (errno == ELOOP) throw std::runtime_error(data::linkRefused(path));
-        throw std::runtime_error(data::systemError("cannot open " + path));
+        if (errno == ELOOP) throw data::linkRefused(path);
+        throw data::systemFailure("cannot open " + path);
     }
     struct stat st;
     if (::fstat(lock.fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        throw std::runtime_error(data::fill(
-            data::tr("{0} is not a file the build made: remove it, then try again"), {path}));
+        throw data::FileError(
+            data::Failure::NotOurs,
+            data::fill(data::tr("{0} is not a file the build made: remove it, then try again"),
+                       {path}));
     const auto until = std::chrono::steady_clock::now() + bound;
     bool said = false;
     while (::flock(lock.fd.get(), LOCK_EX | LOCK_NB) != 0) {
@@ -318,7 +313,7 @@ Scan scan(const std::string& defaults, const std::string& dataFolder,
         const std::string path = inFolder(dataFolder, name);
         const auto st = data::entryAt(s.top.fd.get(), name);
         if (!st) continue;
-        if (S_ISLNK(st->st_mode)) throw std::runtime_error(data::linkRefused(path));
+        if (S_ISLNK(st->st_mode)) throw data::linkRefused(path);
         std::string content;
         try {
             content = data::readOwnFileAt(s.top.fd.get(), name, path).value_or("");
@@ -334,11 +329,12 @@ Scan scan(const std::string& defaults, const std::string& dataFolder,
             s.owned += line;
             continue;
         }
-        throw std::runtime_error(data::fill(
-            data::tr("{0} was not made by pindle-pack build, so it may be yours: move it out of "
-                     "{1} (your own sounds belong in own/sounds/, your own pictures in "
-                     "own/pictures/) and start again"),
-            {path, dataFolder}));
+        throw data::FileError(
+            data::Failure::NotOurs,
+            data::fill(data::tr("{0} was not made by pindle-pack build, so it may be yours: move "
+                                "it out of {1} (your own sounds belong in own/sounds/, your own "
+                                "pictures in own/pictures/) and start again"),
+                       {path, dataFolder}));
     }
     return s;
 }
@@ -405,8 +401,7 @@ void replaceDataFiles(const Scan& s, const Packed& p) {
     newSounds.file.install(true);
     newPictures.file.install(true);
     if (::fsync(s.top.fd.get()) != 0)
-        throw std::runtime_error(
-            data::systemError(data::fill(data::tr("cannot write {0}"), {s.top.path})));
+        throw data::systemFailure(data::fill(data::tr("cannot write {0}"), {s.top.path}));
     writeRecord(s.cache, made);
 }
 
@@ -493,16 +488,14 @@ std::string buildDataFolder(const std::string& defaults, const std::string& data
                             const BuildProgress& progress) {
     try {
         return build(defaults, data, progress);
-    } catch (const std::runtime_error& e) {
-        const std::string what = e.what();
-        for (const int full : {ENOSPC, EDQUOT})
-            if (what.find(std::strerror(full)) != std::string::npos)
-                throw std::runtime_error(pindle::data::fill(
-                    pindle::data::tr(
-                        "no space left on the disk of {0} ({1}): free some space, then try "
-                        "again; the sounds and pictures made before stay as they were"),
-                    {data, what}));
-        throw;
+    } catch (const data::FileError& e) {
+        if (e.kind() != data::Failure::NoSpace) throw;
+        throw data::FileError(
+            data::Failure::NoSpace,
+            data::fill(data::tr("no space left on the disk of {0} ({1}): free some space, then try "
+                                "again; the sounds and pictures made before stay as they were"),
+                       {data, e.what()}),
+            e.error());
     }
 }
 

@@ -32,7 +32,7 @@ mode_t dataFileMode() { return 0644 & ~processUmask(); }
 void writeDataFile(const std::string& path, const std::string& bytes) {
     data::replaceFile(path, bytes);
     if (::chmod(path.c_str(), dataFileMode()) != 0)
-        throw std::runtime_error(data::systemError("cannot set the mode of " + path));
+        throw data::systemFailure("cannot set the mode of " + path);
 }
 
 }  // namespace pindle::pack

@@ -1,5 +1,6 @@
-// A parent's own sounds and pictures: which file answers which name, what is wrong with the others
-// (in words a parent can act on), and the files converted into the form Pindle uses.
+// A parent's own sounds and pictures: the name a file answers (own_names.cpp), which file of a
+// folder answers each name (own_listing.cpp), and the files converted into the form Pindle uses
+// (own_conversion.cpp); what is wrong with the others, in words a parent can act on.
 #pragma once
 
 #include <functional>
@@ -33,22 +34,27 @@ struct OwnEntry {
     std::optional<OwnKind> kind;       // by its extension
     std::optional<std::string> name;   // the name it answers, or would but for a file before it
     std::optional<std::string> meant;  // what an ignored file was likely meant for: A.wav -> a
-    std::string note;     // why it is ignored, not yet escaped: "A.ogg: names are lower case; …"
-    bool second = false;  // a file before it answers the same name
-    bool answers() const { return name && !second; }
+    std::string note;      // why it is ignored, not yet escaped: "A.ogg: names are lower case; …"
+    bool second = false;   // a file before it answers the same name
+    bool refused = false;  // it cannot be converted: the next file of its name is used instead
+    bool answers() const { return name && !second && !refused; }
 };
+
+// Whether the file the rule would use for its name cannot be used: nullopt when it can, else the
+// line that says why ("b.ogg: ignored, it is silent; …", as refusalLine makes it).
+using OwnRefusal = std::function<std::optional<std::string>(const OwnEntry&)>;
 
 // The one rule of which own file answers a name, for the build, `check` and Pindle Studio: every
 // entry of `folder` in order, hidden files and editors' backups left out; with `only`, a folder of
-// that kind (own/sounds), else files of both kinds by their extension. The folder is read once,
-// and a folder of thousands of unrelated files costs milliseconds. With `language`, its words
-// answer too, beside the English names (own_words.h).
+// that kind (own/sounds), else files of both kinds by their extension. A name is answered by its
+// first file that `refusal` accepts: the build converts it to know, Studio asks what the last
+// build said of it; a file refused leaves the name to the next. Without `refusal` every file is
+// taken as it is named. With `language`, its words answer too, beside the English names
+// (own_words.h). The folder is read once, and a folder of thousands of unrelated files costs
+// milliseconds.
 std::vector<OwnEntry> readOwnFolder(const std::string& folder, std::optional<OwnKind> only,
+                                    const OwnRefusal& refusal = {},
                                     const data::Language* language = nullptr);
-
-// What the build said of a file it refused while converting it: its lines in the build's report
-// ("b.ogg: ignored, …"), as they stand there.
-std::vector<std::string> refusalsIn(const std::string& report);
 
 // What an own file is used as: "the letter a", "the key page up"; for a picture "the picture for
 // a (apple)".

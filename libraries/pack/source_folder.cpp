@@ -39,7 +39,7 @@ std::optional<std::vector<std::string>> folderEntries(const std::string& folder)
     data::Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd) {
         if (errno == ENOENT) return std::nullopt;
-        throw std::runtime_error(data::systemError("cannot open " + folder));
+        throw data::systemFailure("cannot open " + folder);
     }
     return data::folderNamesAt(fd.get(), folder);
 }
@@ -49,7 +49,7 @@ std::map<std::string, SourceFile> sourceFiles(const std::string& folder,
     const std::optional<std::vector<std::string>> names = folderEntries(folder);
     if (!names) {
         errno = ENOENT;
-        throw std::runtime_error(data::systemError("cannot open " + folder));
+        throw data::systemFailure("cannot open " + folder);
     }
     std::map<std::string, SourceFile> files;
     for (const std::string& fileName : *names) {
@@ -76,8 +76,7 @@ std::map<std::string, SourceFile> sourceFiles(const std::string& folder,
 
 std::time_t modificationTime(const std::string& path) {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0)
-        throw std::runtime_error(data::systemError("cannot open " + path));
+    if (stat(path.c_str(), &st) != 0) throw data::systemFailure("cannot open " + path);
     return st.st_mtime;
 }
 

@@ -27,7 +27,7 @@ std::string folderOf(const std::string& own, OwnKind kind) {
 std::vector<std::string> filesFor(const std::string& folder, const std::string& name, OwnKind kind,
                                   const data::Language* language) {
     std::vector<std::string> found;
-    for (const pack::OwnEntry& e : pack::readOwnFolder(folder, kind, language))
+    for (const pack::OwnEntry& e : pack::readOwnFolder(folder, kind, {}, language))
         if (e.name == name) found.push_back(e.fileName);
     return found;
 }
@@ -75,7 +75,12 @@ void OwnFolder::read() {
     for (OwnKind kind : {OwnKind::Sound, OwnKind::Picture}) {
         auto& index = kind == OwnKind::Sound ? sounds_ : pictures_;
         auto& ignored = kind == OwnKind::Sound ? ignoredSounds_ : ignoredPictures_;
-        for (pack::OwnEntry& e : pack::readOwnFolder(folderOf(own_, kind), kind, language_)) {
+        // A file Studio kept since is new: the report says nothing of it, whatever its name.
+        const pack::OwnRefusal refused = [&](const pack::OwnEntry& e) {
+            return keptSince_.contains(e.path) ? std::nullopt : report_.refusal(e);
+        };
+        for (pack::OwnEntry& e :
+             pack::readOwnFolder(folderOf(own_, kind), kind, refused, language_)) {
             if (e.answers())
                 index.emplace(*e.name, std::move(e));
             else
@@ -86,6 +91,12 @@ void OwnFolder::read() {
 
 void OwnFolder::useLanguage(const data::Language* language) {
     language_ = language;
+    read();
+}
+
+void OwnFolder::judge(pack::BuildReport report) {
+    report_ = std::move(report);
+    keptSince_.clear();
     read();
 }
 
@@ -141,13 +152,16 @@ auto thenRead(OwnFolder& own, Change change) {
 }  // namespace
 
 std::string OwnFolder::keepSound(const std::string& name, const std::string& ogg) {
-    return thenRead(*this,
-                    [&] { return keep(own_, name, OwnKind::Sound, language_, ogg, ".ogg"); });
+    return thenRead(*this, [&] {
+        return *keptSince_.insert(keep(own_, name, OwnKind::Sound, language_, ogg, ".ogg")).first;
+    });
 }
 
 std::string OwnFolder::keepPicture(const std::string& word, const std::string& jpeg) {
-    return thenRead(*this,
-                    [&] { return keep(own_, word, OwnKind::Picture, language_, jpeg, ".jpg"); });
+    return thenRead(*this, [&] {
+        return *keptSince_.insert(keep(own_, word, OwnKind::Picture, language_, jpeg, ".jpg"))
+                    .first;
+    });
 }
 
 bool OwnFolder::removeSound(const std::string& name) {

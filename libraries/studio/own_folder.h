@@ -5,6 +5,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,13 @@
 #include "data/language.h"
 #include "data/layout.h"
 #include "pack/own_files.h"
+#include "pack/report.h"
 
 namespace pindle::studio {
 
 // Read by the build's own rule (pack::readOwnFolder), each folder once, and indexed by name:
-// what Studio shows, plays and moves aside is what Pindle will use.
+// what Studio shows, plays and moves aside is what Pindle will use. A file the last build refused
+// leaves its name to the next file, as it does in the build.
 class OwnFolder {
   public:
     explicit OwnFolder(const std::string& dataFolder);
@@ -26,6 +29,8 @@ class OwnFolder {
     // Files named by `language`'s words answer too, as the build reads them in it (none: the
     // English names only); read again.
     void useLanguage(const data::Language* language);
+    // Reads them again, judged by what `report` (the last build's) refused.
+    void judge(pack::BuildReport report);
 
     std::string removedFolder() const { return data::inFolder(own_, data::layout::removedFolder); }
 
@@ -34,13 +39,9 @@ class OwnFolder {
     std::optional<std::string> pictureFile(const std::string& word) const;
 
     // Every file of `kind`'s folder the build ignores by its name, kind or place, with the reason
-    // and the fix (not yet escaped).
+    // and the fix (not yet escaped), and those it refused (`refused`, the report's line).
     const std::vector<pack::OwnEntry>& ignored(pack::OwnKind kind) const {
         return kind == pack::OwnKind::Sound ? ignoredSounds_ : ignoredPictures_;
-    }
-    // Name -> the file of `kind`'s folder that answers it.
-    const std::map<std::string, pack::OwnEntry>& answering(pack::OwnKind kind) const {
-        return kind == pack::OwnKind::Sound ? sounds_ : pictures_;
     }
 
     // Stores NAME.ogg (WORD.jpg) after moving aside every own file that answered the name.
@@ -55,6 +56,8 @@ class OwnFolder {
   private:
     std::string own_;
     const data::Language* language_ = nullptr;
+    pack::BuildReport report_;
+    std::set<std::string> keptSince_;  // the files Studio wrote since the report
     std::map<std::string, pack::OwnEntry> sounds_, pictures_;  // name -> what answers it
     std::vector<pack::OwnEntry> ignoredSounds_, ignoredPictures_;
 };

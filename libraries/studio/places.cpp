@@ -4,6 +4,7 @@
 
 #include "data/files.h"
 #include "data/layout.h"
+#include "data/our_places.h"
 #include "studio_build_paths.h"
 
 namespace pindle::studio {

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
-#include <tuple>
 
 #include "convert/convert.h"
 #include "convert/formats.h"
@@ -140,19 +139,12 @@ void Session::reread() {
     // While Apply runs the build reads the folder; its end reads it again.
     if (applying_) return;
     try {
-        own_.read();
+        findFromLastReport();
     } catch (const std::exception& e) {
         fail(e.what());
     }
-    findFromLastReport();
     for (long i = 0; i < long(rows_.size()); ++i) count(i);
     if (gnome_) gnomeAnswer_ = gnome_->answer();
-}
-
-bool Session::refused(pack::OwnKind kind, const std::string& name) const {
-    for (const Finding& f : findings_)
-        if (f.refused && f.kind == kind && f.name == name) return true;
-    return false;
 }
 
 std::string Session::keyboardHold() const {
@@ -194,8 +186,7 @@ void Session::askAgain() {
 
 std::string Session::soundFile(long row) const {
     const data::Row& r = rows_.at(size_t(row));
-    if (auto own = own_.soundFile(r.name); own && !refused(pack::OwnKind::Sound, r.name))
-        return *own;
+    if (auto own = own_.soundFile(r.name)) return *own;
     return data::inFolder(data::inFolder(language().folder, data::layout::soundsFolder),
                           r.name + ".ogg");
 }
@@ -203,8 +194,7 @@ std::string Session::soundFile(long row) const {
 std::optional<std::string> Session::pictureFile(long row) const {
     const data::Row& r = rows_.at(size_t(row));
     if (r.word.empty()) return std::nullopt;
-    if (auto own = own_.pictureFile(r.word); own && !refused(pack::OwnKind::Picture, r.word))
-        return *own;
+    if (auto own = own_.pictureFile(r.word)) return *own;
     return data::inFolder(data::inFolder(language().folder, data::layout::picturesFolder),
                           r.word + ".jpg");
 }
@@ -328,33 +318,17 @@ void Session::fail(const std::string& message) {
 void Session::count(long i) {
     const data::Row& r = rows_[size_t(i)];
     // A file the build refused is left out, not the parent's own in Pindle.
-    yourSounds_[size_t(i)] =
-        own_.soundFile(r.name).has_value() && !refused(pack::OwnKind::Sound, r.name);
-    yourPictures_[size_t(i)] = !r.word.empty() && own_.pictureFile(r.word).has_value() &&
-                               !refused(pack::OwnKind::Picture, r.word);
+    yourSounds_[size_t(i)] = own_.soundFile(r.name).has_value();
+    yourPictures_[size_t(i)] = !r.word.empty() && own_.pictureFile(r.word).has_value();
 }
 
 void Session::find(const std::string& report, std::optional<timespec> madeAt) {
     using pack::OwnKind;
     findings_.clear();
-    const std::vector<std::string> refusals = pack::refusalsIn(report);
-    for (OwnKind kind : {OwnKind::Sound, OwnKind::Picture}) {
+    own_.judge(pack::BuildReport(report, madeAt));
+    for (OwnKind kind : {OwnKind::Sound, OwnKind::Picture})
         for (const pack::OwnEntry& e : own_.ignored(kind))
-            findings_.push_back({kind, e.note, e.meant ? e.meant : e.name, false});
-        for (const auto& [name, e] : own_.answering(kind)) {
-            const std::string refused = data::escaped(e.fileName) + ": ignored, ";
-            for (const std::string& line : refusals) {
-                if (!line.starts_with(refused)) continue;
-                struct stat st;
-                // A report from before the file was changed says nothing of it.
-                if (madeAt && ::stat(e.path.c_str(), &st) == 0 &&
-                    std::tie(st.st_mtim.tv_sec, st.st_mtim.tv_nsec) >
-                        std::tie(madeAt->tv_sec, madeAt->tv_nsec))
-                    continue;
-                findings_.push_back({kind, line, name, true});
-            }
-        }
-    }
+            findings_.push_back({kind, e.note, e.meant ? e.meant : e.name, e.refused});
 }
 
 std::vector<std::string> Session::findingsFor(long row) const {
@@ -730,11 +704,10 @@ void Session::applyProgress(const std::string& step) {
 void Session::applyDone(const std::string& error, const std::string& report) {
     applying_ = false;
     try {
-        own_.read();
+        find(report, std::nullopt);
     } catch (const std::exception&) {
         // said by the build, which read the same folder
     }
-    find(report, std::nullopt);
     for (long i = 0; i < long(rows_.size()); ++i) count(i);
     if (!error.empty()) {
         fail(error);

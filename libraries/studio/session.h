@@ -68,7 +68,6 @@ class Session {
 
     const std::vector<data::Row>& rows() const { return rows_; }
     const OwnFolder& own() const { return own_; }
-    bool microphone() const { return microphone_; }
     // The thumbnails, the preview and the picture on offer.
     Pictures& pictures() { return pictures_; }
 
@@ -240,13 +239,11 @@ class Session {
     void count(long row);
     std::string wait() const;
     std::string offered() const;
-    // The own folder's ignored files, and the files the build refused in `report`.
-    // `madeAt`: when the report was written; a file changed since is not judged by it.
+    // Reads the own folder again, judged by `report`: its ignored files, and those the build
+    // refused. `madeAt`: when the report was written; a file changed since is not judged by it.
     void find(const std::string& report, std::optional<timespec> madeAt);
     // The last build's report as it is kept in the data folder, for `find`.
     void findFromLastReport();
-    // An own file that answers `name` but that the build refused.
-    bool refused(pack::OwnKind kind, const std::string& name) const;
 
     std::string defaults_;
     std::string data_;

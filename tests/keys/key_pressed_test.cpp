@@ -29,9 +29,9 @@ INSTANTIATE_TEST_SUITE_P(
                     PressedRow{"z", 90, true}, PressedRow{"0", 48, true}, PressedRow{"9", 57, true},
                     // Names are lower case and codes upper case: neither matches the other case.
                     PressedRow{"A", 65, false}, PressedRow{"a", 97, false},
-                    PressedRow{"end", WXK_END, true}, PressedRow{"home", WXK_HOME, true},
-                    PressedRow{"space", WXK_SPACE, true}, PressedRow{"slash", '/', true},
-                    PressedRow{"escape", WXK_ESCAPE, true}, PressedRow{"", 0, false},
+                    // The named keys are answered before this, by the named-key table.
+                    PressedRow{"end", WXK_END, false}, PressedRow{"space", WXK_SPACE, false},
+                    PressedRow{"escape", WXK_ESCAPE, false}, PressedRow{"", 0, false},
                     PressedRow{"", 65, false}, PressedRow{"", WXK_SPACE, false},
                     PressedRow{"f1", WXK_F1, false}),
     [](const testing::TestParamInfo<PressedRow>& info) {

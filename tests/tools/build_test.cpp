@@ -818,6 +818,25 @@ TEST_F(Build, AFullDiskLeavesTheOldFilesAndTheNextBuildCompletes) {
         EXPECT_NE(name[0], '.') << name << " left behind";
 }
 
+// A full disk is known by the error's kind, never by its words: under a parent's folder named as
+// the system names a full disk, a build works, and one that fails says its own reason.
+TEST_F(Build, AFolderNamedLikeAFullDiskIsNoFullDisk) {
+    const std::string named = dir / "No space left on device";
+    ASSERT_EQ(::mkdir(named.c_str(), 0755), 0);
+    const std::string data = named + "/data";
+    runChecked({"cp", "-a", dir / "data", data});
+    const RunResult built = pindlePack({"build", dir / "defaults", data});
+    EXPECT_EQ(built.status, 0) << built.err;
+    EXPECT_EQ(built.err, "");
+
+    pindle_test::writeText(data + "/sounds.dat", "the parent's own");
+    const RunResult refused = pindlePack({"build", dir / "defaults", data});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(hasLine(refused.err, data + "/sounds.dat was not made by pindle-pack build"))
+        << refused.err;
+    EXPECT_FALSE(hasLine(refused.err, "no space left on the disk")) << refused.err;
+}
+
 // A build killed at each moment that changes the data folder (before each rename, unlink and
 // flush to the disk) and at seeded moments while it writes: the data files are each whole, the old
 // or the new, and the next build completes with nothing said.

@@ -148,7 +148,7 @@ TEST(OwnNames, TheLanguagesWordsAnswerBesideTheEnglishNames) {
     for (const char* name : {"apfel.ogg", "a.wav", "Löwe.ogg", "löwe.ogg", "dash.ogg", "lion.ogg"})
         pindle_test::writeText(dir / name, "");
     std::map<std::string, std::string> answers;  // file -> its name, or its note
-    for (const auto& e : pindle::pack::readOwnFolder(dir.str(), OwnKind::Sound, &german))
+    for (const auto& e : pindle::pack::readOwnFolder(dir.str(), OwnKind::Sound, {}, &german))
         answers[e.fileName] = e.answers() ? *e.name : e.note;
     const std::map<std::string, std::string> expected = {
         {"a.wav", "a"},
@@ -162,14 +162,14 @@ TEST(OwnNames, TheLanguagesWordsAnswerBesideTheEnglishNames) {
     pindle_test::writeText(dir / "Apfel.jpg", "");
     pindle_test::writeText(dir / "apfel.jpg", "");
     std::map<std::string, std::string> pictures;
-    for (const auto& e : pindle::pack::readOwnFolder(dir.str(), OwnKind::Picture, &german))
+    for (const auto& e : pindle::pack::readOwnFolder(dir.str(), OwnKind::Picture, {}, &german))
         if (e.kind == OwnKind::Picture) pictures[e.fileName] = e.answers() ? *e.name : e.note;
     EXPECT_EQ(pictures, (std::map<std::string, std::string>{
                             {"Apfel.jpg", "Apfel.jpg: names are lower case; rename it apfel.jpg"},
                             {"apfel.jpg", "apple"}}));
     const pindle::data::Language english{"en", "English", "", pindle::data::makeWords()};
     // English, and a folder read without a language, answer only the English names.
-    for (const auto& e : pindle::pack::readOwnFolder(dir.str(), OwnKind::Picture, &english))
+    for (const auto& e : pindle::pack::readOwnFolder(dir.str(), OwnKind::Picture, {}, &english))
         EXPECT_FALSE(e.answers()) << e.fileName;
     for (const auto& e : pindle::pack::readOwnFolder(dir.str(), OwnKind::Picture))
         EXPECT_FALSE(e.answers()) << e.fileName;

@@ -1,7 +1,7 @@
 // Studio and the build answer "which own file does Pindle use for this name?" alike: the real
 // pindle-pack build is asked, then Studio's own folder and session, for a table of names a parent
 // may give (wrong case, wrong extension, an editor's backup, a picture among the sounds, two files
-// for one name).
+// for one name, a file that does not decode before one that does).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -24,6 +24,7 @@ struct Own {
     const char* folder;   // "sounds", "pictures"
     const char* file;     // a folder when it ends in "/"
     const char* answers;  // the name it is used for; "" when it is left out
+    bool decodes = true;
 };
 
 // Two folders, so that a good b.ogg does not hide what b.txt would do.
@@ -51,6 +52,17 @@ const std::vector<std::vector<Own>> kFolders = {
         {"sounds", "page-up.ogg", ""},
         {"pictures", "cow.png", "cow"},
         {"pictures", "dog.JPG", "dog"},
+    },
+    {
+        // A file that cannot be converted leaves the name to the next one.
+        {"sounds", "a.flac", "", false},
+        {"sounds", "a.ogg", "a"},
+        {"sounds", "a.wav", ""},
+        {"sounds", "b.mp3", "", false},
+        {"sounds", "b.wav", "", false},
+        {"pictures", "cow.gif", "", false},
+        {"pictures", "cow.jpg", "cow"},
+        {"pictures", "dog.png", "", false},
     },
 };
 
@@ -95,9 +107,10 @@ TEST_P(OwnRule, StudioAndTheBuildAgree) {
     const std::string red = pindle_test::pictureBytes(64, 64, {255, 0, 0}, {255, 0, 0}, "png");
     for (const Own& own : table) {
         const fs::path path = dir / "data/own" / own.folder / own.file;
-        // Every file decodes: only its name and place decide.
         if (std::string(own.file).ends_with("/"))
             fs::create_directories(path);
+        else if (!own.decodes)
+            pindle_test::writeText(path, "not what its name says");
         else
             pindle_test::writeText(path, std::string(own.folder) == "sounds" ? tone : red);
     }
@@ -147,7 +160,7 @@ TEST_P(OwnRule, StudioAndTheBuildAgree) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, OwnRule, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Folders, OwnRule, ::testing::Values(0, 1, 2));
 
 // A near-miss names its key: Studio marks that row, and a file of another name marks none.
 TEST(OwnRuleFindings, ANearMissIsSaidOnItsRow) {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <set>
 
+#include "pack/build.h"
+#include "support/fixtures.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -315,9 +317,9 @@ TEST(Session, SeesTheOwnFolderChangeAndCountsARefusedFileAsLeftOut) {
     EXPECT_EQ(said, (std::vector<std::string>{
                         "appel.wav: Pindle never asks for a sound named appel; Pindle Studio and "
                         "the parents' guide list the names",
+                        "b.ogg: ignored, it is silent; record it again, closer to the microphone",
                         "memo.m4a: Pindle does not read .m4a files; save it as WAV, FLAC, Ogg, "
                         "Opus or MP3",
-                        "b.ogg: ignored, it is silent; record it again, closer to the microphone",
                         "IMG_1234.jpg: Pindle shows pictures only for its 26 words (apple, "
                         "butterfly, … zebra); IMG_1234 is not one of them",
                         "holiday: a folder; Pindle reads only the files right in own/pictures",
@@ -329,3 +331,62 @@ TEST(Session, SeesTheOwnFolderChangeAndCountsARefusedFileAsLeftOut) {
 }
 
 }  // namespace
+
+// A file that cannot be converted leaves its name to the next file, in the build and in Studio
+// alike: with a.flac that is no FLAC and a good a.ogg, Pindle plays a.ogg, and Studio plays it too
+// and says why a.flac is left out in the words of the build's report, whatever they are.
+TEST(Session, PlaysWhatTheBuildPlaysWhenAFileCannotBeConverted) {
+    TempDir dir("studio-session");
+    for (const char* folder :
+         {"defaults/sounds", "defaults/pictures", "data/own/sounds", "data/own/pictures"})
+        fs::create_directories(dir / folder);
+    const std::string tone = pindle_test::toneBytes(440, 0.8, 0.5);
+    for (const char* name : {"a", "b", "c"})
+        writeText(dir / "defaults/sounds" / (name + std::string(".ogg")), tone);
+    writeText(dir / "defaults/pictures/cow.jpg", "packed, never decoded");
+    const struct {
+        const char* file;
+        bool decodes;
+    } own[] = {{"a.flac", false}, {"a.ogg", true},  {"a.wav", true},
+               {"b.wav", false},  {"c.mp3", false}, {"c.ogg", false}};
+    for (const auto& o : own)
+        writeText(dir / "data/own/sounds" / o.file, o.decodes ? tone : "not a sound at all");
+    writeText(dir / "data/own/pictures/dog.jpg", "not a picture at all");
+    const std::string report =
+        pindle::pack::buildDataFolder((dir / "defaults").string(), (dir / "data").string(), {});
+
+    Session fromTheFolder({(dir / "defaults").string(), (dir / "data").string(), ""}, false, true,
+                          std::nullopt);
+    Session afterApply({(dir / "defaults").string(), (dir / "data").string(), ""}, false, true,
+                       std::nullopt);
+    ASSERT_TRUE(afterApply.startApply());
+    afterApply.applyDone("", report);
+    for (const Session* s : {&fromTheFolder, &afterApply}) {
+        SCOPED_TRACE(s == &afterApply ? "after Apply" : "from the folder");
+        EXPECT_EQ(s->soundFile(rowOf(*s, "a")), (dir / "data/own/sounds/a.ogg").string());
+        EXPECT_TRUE(s->yourSound(rowOf(*s, "a")));
+        for (const char* name : {"b", "c"}) {
+            EXPECT_EQ(s->soundFile(rowOf(*s, name)),
+                      (dir / "defaults/sounds" / (name + std::string(".ogg"))).string());
+            EXPECT_FALSE(s->yourSound(rowOf(*s, name)));
+        }
+        // Every file but a.ogg is left out, each with the line the build wrote for it.
+        std::vector<std::string> leftOut;
+        for (const Session::Finding& f : s->findings()) {
+            leftOut.push_back(f.line.substr(0, f.line.find(':')));
+            EXPECT_NE(report.find("  " + f.line + "\n"), std::string::npos) << f.line << "\n"
+                                                                            << report;
+            EXPECT_EQ(f.refused, leftOut.back() != "a.wav") << f.line;
+        }
+        EXPECT_EQ(leftOut, (std::vector<std::string>{"a.flac", "a.wav", "b.wav", "c.mp3", "c.ogg",
+                                                     "dog.jpg"}));
+    }
+
+    // A picture kept in place of the refused one is the parent's at once: the report was about
+    // the file it replaced, though the new one has its name.
+    const long dog = rowOf(afterApply, "dog");
+    ASSERT_TRUE(afterApply.offerPicture(dog, "the new dog")) << afterApply.status();
+    afterApply.keepPicture();
+    EXPECT_TRUE(afterApply.yourPicture(dog)) << afterApply.status();
+    EXPECT_EQ(afterApply.pictureFile(dog), (dir / "data/own/pictures/dog.jpg").string());
+}
