@@ -2,6 +2,8 @@
 
 #include <wx/dnd.h>
 
+#include <algorithm>
+
 #include "data/text.h"
 #include "shown_picture.h"
 
@@ -39,9 +41,17 @@ RowList::RowList(wxWindow* parent, pindle::studio::Session& session,
     // It scrolls: a short list is fine, the window's height goes to the controls beside it.
     SetMinSize(wxSize(420, 200));
     SetImageList(&images_, wxIMAGE_LIST_SMALL);
-    AppendColumn(wxString::FromUTF8(tr("Pindle says")), wxLIST_FORMAT_LEFT, 200);
-    AppendColumn(wxString::FromUTF8(tr("Sound")), wxLIST_FORMAT_LEFT, 90);
-    AppendColumn(wxString::FromUTF8(tr("Picture")), wxLIST_FORMAT_LEFT, 90);
+    // The marks' columns as wide as their longest words in the parent's language
+    // ("predeterminado ⚠"), the rest for what Pindle says.
+    int marks = 0;
+    for (const char* mark : {tr("★ yours"), tr("default")})
+        marks = std::max(marks,
+                         GetTextExtent(wxString::FromUTF8(mark) + wxString::FromUTF8(" ⚠")).x + 16);
+    marks = std::max(marks, 90);
+    AppendColumn(wxString::FromUTF8(tr("Pindle says")), wxLIST_FORMAT_LEFT,
+                 std::max(120, 380 - 2 * marks));
+    AppendColumn(wxString::FromUTF8(tr("Sound")), wxLIST_FORMAT_LEFT, marks);
+    AppendColumn(wxString::FromUTF8(tr("Picture")), wxLIST_FORMAT_LEFT, marks);
     // The generic list's rows live in a child window below the header, and its HitTest takes
     // that child's coordinates: the drop goes there.
     wxWindow* rows = this;
