@@ -39,7 +39,9 @@ class StudioApp : public wxApp {
     }
 
     void OnInitCmdLine(wxCmdLineParser& parser) override {
-        parser.AddOption("", "defaults", "the default set: a folder with sounds/ and pictures/");
+        parser.AddOption("", "defaults",
+                         wxString::FromUTF8(pindle::data::tr(
+                             "the default set: a folder with sounds/ and pictures/")));
     }
 
     bool OnCmdLineParsed(wxCmdLineParser& parser) override {
@@ -53,24 +55,21 @@ class StudioApp : public wxApp {
 
 wxIMPLEMENT_APP_NO_MAIN(StudioApp);
 
-namespace {
-
-constexpr const char* usage =
-    "usage: pindle-studio [--defaults DIR]\n"
-    "Record your own voice for Pindle's keys and choose its pictures. Your files go into the data\n"
-    "folder's own/ ($PINDLE_DATA_DIR, or ~/.local/share/pindle); Apply remakes the data folder's\n"
-    "sounds.dat and imgs.dat from them and the default set.\n"
-    "  --defaults DIR  the default set (sounds/, pictures/); normally found beside the program\n"
-    "  --version       the version\n";
-
-}  // namespace
-
 // The help and the version need no display, so they are answered before the toolkit starts.
 int main(int argc, char** argv) {
     pindle::data::startTranslations(pindle::data::localeFromBindir);
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
-            std::fputs(usage, stdout);
+            std::fputs(pindle::data::tr(
+                           "usage: pindle-studio [--defaults DIR]\n"
+                           "Record your own voice for Pindle's keys and choose its pictures. Your "
+                           "files go into the data\nfolder's own/ ($PINDLE_DATA_DIR, or "
+                           "~/.local/share/pindle); Apply remakes the data folder's\nsounds.dat "
+                           "and imgs.dat from them and the default set.\n"
+                           "  --defaults DIR  the default set (sounds/, pictures/); normally found "
+                           "beside the program\n"
+                           "  --version       the version\n"),
+                       stdout);
             return 0;
         }
         if (std::string_view(argv[i]) == "--version") {

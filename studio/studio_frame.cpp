@@ -1,34 +1,25 @@
 #include "studio_frame.h"
 
 #include <wx/display.h>
-#include <wx/dnd.h>
 #include <wx/filedlg.h>
 #include <wx/process.h>
 #include <wx/utils.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <iostream>
-#include <sstream>
 
-#include "convert/convert.h"
-#include "convert/decoder_process.h"
-#include "convert/formats.h"
 #include "data/escape.h"
-#include "data/files.h"
-#include "data/language.h"
-#include "data/layout.h"
-#include "data/settings.h"
-#include "pack/build.h"
+#include "data/text.h"
+#include "picture_question.h"
+#include "shown_picture.h"
 
 namespace {
 
-// Small enough that 18 rows and more show on a 768-pixel screen.
-constexpr int thumbSide = 20;
-// The picture in "Keep the picture for dog?".
-constexpr int questionSide = 240;
+using pindle::data::tr;
+using pindle::studio::Control;
+
 // The preview is this large where the screen has room, and shrinks to no less than the smaller
 // side on a small screen (1280x720), before any control falls off it.
 constexpr int previewSide = 400;
@@ -53,61 +44,29 @@ enum {
     ID_StartPindle,
     ID_OpenRemoved,
     ID_AskAgain,
+    ID_EscapeHeld,
+    ID_Language,
+    ID_FocusLanguage,
+    ID_Status,
 };
 
-wxString label(const pindle::data::Row& row) {
-    return row.kind == pindle::data::Row::Word ? "    " + row.say : wxString(row.say);
-}
-
-// A picture scaled to fit a square of `side`, centred on white, as Pindle shows it on its panel.
-wxBitmap onWhite(const wxImage& image, int side) {
-    wxImage square(side, side);
-    square.SetRGB(wxRect(0, 0, side, side), 255, 255, 255);
-    if (image.IsOk() && image.GetWidth() > 0 && image.GetHeight() > 0) {
-        const double scale =
-            std::min(double(side) / image.GetWidth(), double(side) / image.GetHeight());
-        const int w = std::max(1, int(image.GetWidth() * scale));
-        const int h = std::max(1, int(image.GetHeight() * scale));
-        square.Paste(image.Scale(w, h, wxIMAGE_QUALITY_HIGH), (side - w) / 2, (side - h) / 2);
-    }
-    return wxBitmap(square);
-}
-
-// Decoded by the converter's helper, shrunk while it is decoded to fit `side`: a parent's file is
-// never decoded in this process, where a picture bomb would take the window with it.
-wxImage imageOf(const std::string& bytes, int side, pindle::convert::Decoder& decoder) {
-    const pindle::convert::Pixels p = pindle::convert::picturePixels(bytes, side, &decoder);
-    wxImage image(p.width, p.height, false);
-    std::copy(p.rgb.begin(), p.rgb.end(), image.GetData());
-    return image;
-}
-
-// "Keep the picture for dog?" with the picture itself, and buttons that say what they do.
-class PictureQuestion : public wxDialog {
-  public:
-    PictureQuestion(wxWindow* parent, const std::string& question, const wxImage& picture)
-        : wxDialog(parent, wxID_ANY, wxString::FromUTF8(question)) {
-        auto* column = new wxBoxSizer(wxVERTICAL);
-        column->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(question)), 0, wxALL, 12);
-        column->Add(new wxStaticBitmap(this, wxID_ANY, onWhite(picture, questionSide)), 0,
-                    wxLEFT | wxRIGHT | wxALIGN_CENTER_HORIZONTAL, 12);
-        auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-        auto* keep = new wxButton(this, wxID_YES, "&Keep this picture");
-        auto* discard = new wxButton(this, wxID_NO, "&Discard it");
-        buttons->Add(keep, 0, wxRIGHT, 6);
-        buttons->Add(discard);
-        column->Add(buttons, 0, wxALL | wxALIGN_RIGHT, 12);
-        keep->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_YES); });
-        discard->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_NO); });
-        SetEscapeId(wxID_CANCEL);
-        // Wide enough for its whole title, which is what a window list shows.
-        column->SetMinSize(wxSize(GetTextExtent(wxString::FromUTF8(question)).x * 2, -1));
-        SetSizerAndFit(column);
-        keep->SetDefault();
-        keep->SetFocus();
-        CentreOnParent();
-    }
+// Each button and the session's control it shows.
+constexpr std::pair<int, Control> controls[] = {
+    {ID_Play, Control::Play},
+    {ID_Record, Control::Record},
+    {ID_Next, Control::Next},
+    {ID_DefaultSound, Control::DefaultSound},
+    {ID_ChoosePicture, Control::ChoosePicture},
+    {ID_DefaultPicture, Control::DefaultPicture},
+    {ID_KeepPicture, Control::KeepPicture},
+    {ID_DiscardPicture, Control::DiscardPicture},
+    {ID_Apply, Control::Apply},
+    {ID_StartPindle, Control::StartPindle},
+    {ID_OpenRemoved, Control::OpenRemoved},
+    {ID_AskAgain, Control::AskAgain},
 };
+
+wxString utf8(const std::string& text) { return wxString::FromUTF8(text); }
 
 // Pindle started from Studio: the window hears when it ends.
 class PindleRun : public wxProcess {
@@ -122,27 +81,19 @@ class PindleRun : public wxProcess {
     std::function<void(int)> ended_;
 };
 
-class PictureDrop : public wxFileDropTarget {
-  public:
-    explicit PictureDrop(StudioFrame* frame) : frame_(frame) {}
-    bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& files) override {
-        const long row = frame_->rowAt(wxPoint(x, y));
-        if (row < 0 || files.empty()) return false;
-        frame_->offerPicture(row, std::string(files[0].fn_str()));
-        return true;
-    }
-
-  private:
-    StudioFrame* frame_;
-};
-
 }  // namespace
 
 StudioFrame::StudioFrame(const pindle::studio::Places& places)
-    : wxFrame(nullptr, wxID_ANY, "Pindle Studio"),
-      places_(places),
-      timer_(this),
-      images_(thumbSide, thumbSide, false, 0) {
+    : wxFrame(nullptr, wxID_ANY, utf8(tr("Pindle Studio"))), places_(places), timer_(this) {
+    const bool microphone = openAudio();  // and the speaker, before the session asks for it
+    session_.emplace(places_, microphone, output_.has_value(),
+                     pindle::studio::GnomeShortcuts::forThisDesktop(), &std::cerr);
+    // Measured once per default set and kept; a take waits for it only on the very first start.
+    // Started after the audio is open: SDL's first start may fork (D-Bus looking for a session
+    // bus), and a child forked while another thread holds the allocator's lock can hang in it
+    // before it execs, and the audio's start with it.
+    session_->measureDefaultLevel();
+
     root_ = new wxPanel(this);
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
     columns->Add(makeRowList(), 0, wxEXPAND);
@@ -152,31 +103,16 @@ StudioFrame::StudioFrame(const pindle::studio::Places& places)
     makeApplyControls(right);
     columns->Add(right, 1, wxEXPAND);
     root_->SetSizer(columns);
+    if (!microphone) {
+        // Nothing on the window speaks of recording then: there is no way to.
+        record_->Hide();
+        meter_->Hide();
+        microphoneText_ = utf8(session_->microphoneNote());
+    }
 
-    const bool microphone = openAudio();  // and the speaker, before the session asks for it
-    session_.emplace(places_, microphone, output_.has_value());
-    if (!settingsTrouble_.empty()) session_->fail(settingsTrouble_);
-
-    // Measured once per default set and kept; a take waits for it only on the very first start.
-    // Started after the audio is open: SDL's first start may fork (D-Bus looking for a session
-    // bus), and a child forked while another thread holds the allocator's lock can hang in it
-    // before it execs, and the audio's start with it.
-    level_ = std::async(std::launch::async, [d = places_.defaults, data = places_.data] {
-                 return pindle::pack::defaultSoundLevel(d, data);
-             }).share();
-
-    buildList();
     // The first row is selected before the list can answer it with a sound.
-    list_->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                        wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-    const std::string greeting = session_->status();
-    session_->select(0);
-    session_->say(greeting);
-    if (!pindle::data::exists(
-            pindle::data::inFolder(places_.defaults, pindle::data::layout::soundsFolder)))
-        session_->fail("cannot find Pindle's default set in " + places_.defaults +
-                       " (no sounds/ there): start Pindle Studio with --defaults FOLDER");
-    show();
+    list_->selectRow(session_->selected());
+    showTexts();
     showFindings();
     showSelection();
     list_->SetFocus();
@@ -187,32 +123,15 @@ StudioFrame::StudioFrame(const pindle::studio::Places& places)
 
 // The rows, and what the build leaves out of them: the window's left column.
 wxSizer* StudioFrame::makeRowList() {
-    list_ = new wxListCtrl(root_, wxID_ANY, wxDefaultPosition, wxSize(420, -1),
-                           wxLC_REPORT | wxLC_SINGLE_SEL);
-    // It scrolls: a short list is fine, the window's height goes to the controls beside it.
-    list_->SetMinSize(wxSize(420, 200));
-    list_->SetImageList(&images_, wxIMAGE_LIST_SMALL);
-    list_->AppendColumn("Pindle says", wxLIST_FORMAT_LEFT, 200);
-    list_->AppendColumn("Sound", wxLIST_FORMAT_LEFT, 90);
-    list_->AppendColumn("Picture", wxLIST_FORMAT_LEFT, 90);
-    // The generic list's rows live in a child window below the header, and its HitTest takes
-    // that child's coordinates: the drop goes there.
-    wxWindow* rows = list_;
-    for (wxWindow* child : list_->GetChildren())
-        if (child->GetClassInfo()->GetClassName() == wxString("wxListMainWindow")) rows = child;
-    rows->SetDropTarget(new PictureDrop(this));
-    // Decoded before the rows are on the screen, the thumbnails would hold up its first showing.
-    rows->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
-        rowsShown_ = true;
-        event.Skip();
-    });
+    list_ = new RowList(root_, *session_,
+                        [this](long row, const std::string& file) { offerPicture(row, file); });
     auto* left = new wxBoxSizer(wxVERTICAL);
     standing_ = new wxStaticText(root_, wxID_ANY, "");
     left->Add(standing_, 0, wxLEFT | wxRIGHT | wxTOP, 8);
     left->Add(list_, 1, wxEXPAND | wxALL, 8);
     // What the build leaves out, in its words: read-only text, reached with Tab like the rest.
-    left->Add(new wxStaticText(root_, wxID_ANY, "Files Pindle leaves out:"), 0, wxLEFT | wxRIGHT,
-              8);
+    left->Add(new wxStaticText(root_, wxID_ANY, utf8(tr("Files Pindle leaves out:"))), 0,
+              wxLEFT | wxRIGHT, 8);
     findings_ = new wxTextCtrl(root_, wxID_ANY, "", wxDefaultPosition, wxSize(420, -1),
                                wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP);
     findings_->SetMinSize(wxSize(420, 5 * findings_->GetCharHeight() + 12));
@@ -220,9 +139,15 @@ wxSizer* StudioFrame::makeRowList() {
     return left;
 }
 
+// A button for `control`, with the label the session gives it now.
+static wxButton* button(wxWindow* parent, int id, const pindle::studio::Session& session,
+                        Control control) {
+    return new wxButton(parent, id, utf8(session.label(control)));
+}
+
 // The selected row, its sound and its take.
 void StudioFrame::makeSoundControls(wxSizer* right) {
-    reading_ = new wxStaticText(root_, wxID_ANY, "say:");
+    reading_ = new wxStaticText(root_, wxID_ANY, "");
     wxFont big = reading_->GetFont();
     big.SetPointSize(36);
     big.MakeBold();
@@ -232,11 +157,11 @@ void StudioFrame::makeSoundControls(wxSizer* right) {
     right->Add(about_, 0, wxLEFT | wxRIGHT | wxBOTTOM, 8);
 
     auto* soundButtons = new wxBoxSizer(wxHORIZONTAL);
-    play_ = new wxButton(root_, ID_Play, "&Play");
-    record_ = new wxButton(root_, ID_Record, "&Record (space)");
-    next_ = new wxButton(root_, ID_Next, "&Next");
-    defaultSound_ = new wxButton(root_, ID_DefaultSound, "Use the &default sound");
-    for (wxButton* b : {play_, record_, next_, defaultSound_}) soundButtons->Add(b, 0, wxRIGHT, 6);
+    record_ = button(root_, ID_Record, *session_, Control::Record);
+    for (wxButton* b : {button(root_, ID_Play, *session_, Control::Play), record_,
+                        button(root_, ID_Next, *session_, Control::Next),
+                        button(root_, ID_DefaultSound, *session_, Control::DefaultSound)})
+        soundButtons->Add(b, 0, wxRIGHT, 6);
     right->Add(soundButtons, 0, wxALL, 8);
     meter_ = new LevelMeter(root_);
     right->Add(meter_, 0, wxLEFT | wxRIGHT, 8);
@@ -249,12 +174,10 @@ void StudioFrame::makePictureControls(wxSizer* right) {
     preview_ = new wxStaticBitmap(root_, wxID_ANY, onWhite(wxImage(), previewSide));
     right->Add(preview_, 0, wxALL, 8);
     auto* pictureButtons = new wxBoxSizer(wxHORIZONTAL);
-    choosePicture_ =
-        new wxButton(root_, ID_ChoosePicture, wxString::FromUTF8("&Choose a picture…"));
-    defaultPicture_ = new wxButton(root_, ID_DefaultPicture, "Use the default pic&ture");
-    keepPicture_ = new wxButton(root_, ID_KeepPicture, "&Keep this picture");
-    discardPicture_ = new wxButton(root_, ID_DiscardPicture, "D&iscard this picture");
-    for (wxButton* b : {choosePicture_, defaultPicture_, keepPicture_, discardPicture_})
+    for (wxButton* b : {button(root_, ID_ChoosePicture, *session_, Control::ChoosePicture),
+                        button(root_, ID_DefaultPicture, *session_, Control::DefaultPicture),
+                        button(root_, ID_KeepPicture, *session_, Control::KeepPicture),
+                        button(root_, ID_DiscardPicture, *session_, Control::DiscardPicture)})
         pictureButtons->Add(b, 0, wxRIGHT, 6);
     right->Add(pictureButtons, 0, wxALL, 8);
 
@@ -265,8 +188,8 @@ void StudioFrame::makePictureControls(wxSizer* right) {
                                 wxST_ELLIPSIZE_MIDDLE | wxST_NO_AUTORESIZE);
     removed_->SetMinSize(wxSize(120, -1));
     removedRow->Add(removed_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-    openRemoved_ = new wxButton(root_, ID_OpenRemoved, "&Open that folder");
-    removedRow->Add(openRemoved_, 0, wxALIGN_CENTER_VERTICAL);
+    removedRow->Add(button(root_, ID_OpenRemoved, *session_, Control::OpenRemoved), 0,
+                    wxALIGN_CENTER_VERTICAL);
     right->Add(removedRow, 0, wxLEFT | wxRIGHT | wxEXPAND, 8);
 }
 
@@ -275,51 +198,59 @@ void StudioFrame::makeApplyControls(wxSizer* right) {
     right->AddStretchSpacer();
     // A choice for Pindle itself, kept in the data folder the moment it is made; Pindle reads it
     // as it starts.
-    auto* escapeHeld =
-        new wxCheckBox(root_, wxID_ANY, "Escape ends Pindle only when held for two seconds");
-    const std::string settingsPath =
-        pindle::data::inFolder(places_.data, pindle::data::layout::settingsFile);
-    std::ostringstream settingsSaid;
-    const pindle::data::Settings settings = pindle::data::readSettings(settingsPath, settingsSaid);
-    escapeHeld->SetValue(settings.escapeHeld);
-    // A language Pindle does not have is said here too.
-    pindle::data::chosenLanguage(pindle::data::languagesIn(places_.defaults, settingsSaid),
-                                 settings, settingsPath, settingsSaid);
-    std::cerr << settingsSaid.str();
-    // What is wrong with the file is said where the parent looks too: its first line.
-    settingsTrouble_ = settingsSaid.str().substr(0, settingsSaid.str().find('\n'));
-    if (settingsTrouble_.starts_with("Pindle: ")) settingsTrouble_.erase(0, 8);
-    escapeHeld->Bind(wxEVT_CHECKBOX, [this, escapeHeld, settingsPath](wxCommandEvent&) {
-        try {
-            // The other choices stay as the file has them.
-            std::ostringstream ignored;
-            pindle::data::Settings changed = pindle::data::readSettings(settingsPath, ignored);
-            changed.escapeHeld = escapeHeld->IsChecked();
-            pindle::data::writeSettings(settingsPath, changed);
-        } catch (const std::exception& e) {
-            escapeHeld->SetValue(!escapeHeld->IsChecked());
-            fail(std::string("cannot keep the choice: ") + e.what());
-        }
+    auto* escapeHeld = new wxCheckBox(
+        root_, ID_EscapeHeld, utf8(tr("Escape ends Pindle only when held for two seconds")));
+    escapeHeld->SetValue(session_->escapeHeld());
+    escapeHeld->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& event) {
+        session_->chooseEscapeHeld(event.IsChecked());
     });
     right->Add(escapeHeld, 0, wxLEFT | wxRIGHT, 8);
+    // The language Pindle speaks: a new choice is applied at once.
+    auto* languageRow = new wxBoxSizer(wxHORIZONTAL);
+    languageRow->Add(new wxStaticText(root_, wxID_ANY, utf8(session_->label(Control::Language))), 0,
+                     wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    language_ = new wxChoice(root_, ID_Language);
+    showLanguages();
+    language_->Bind(wxEVT_CHOICE, [this](wxCommandEvent& event) {
+        const auto choices = session_->languageChoices();
+        const int at = event.GetSelection();
+        if (at < 0 || at >= int(choices.size())) return;
+        if (session_->chooseLanguage(choices[size_t(at)].first)) {
+            list_->refreshAll();
+            list_->refreshPictures();
+            showSelection();
+            apply(false);
+        }
+        showLanguages();
+    });
+    languageRow->Add(language_, 0, wxALIGN_CENTER_VERTICAL);
+    // Its label names an access key as a button's does: Alt and that letter go to the chooser.
+    const wxString label = utf8(session_->label(Control::Language));
+    if (const int amp = label.Find('&'); amp != wxNOT_FOUND && size_t(amp) + 1 < label.size()) {
+        wxAcceleratorEntry key(wxACCEL_ALT, int(wxToupper(label[size_t(amp) + 1])),
+                               ID_FocusLanguage);
+        SetAcceleratorTable(wxAcceleratorTable(1, &key));
+        Bind(
+            wxEVT_MENU, [this](wxCommandEvent&) { language_->SetFocus(); }, ID_FocusLanguage);
+    }
+    right->Add(languageRow, 0, wxLEFT | wxRIGHT | wxTOP, 8);
     // GNOME's question, where GNOME asks it: hidden elsewhere.
     auto* holdRow = new wxBoxSizer(wxHORIZONTAL);
     keyboardHold_ = new wxStaticText(root_, wxID_ANY, "");
-    askAgain_ = new wxButton(root_, ID_AskAgain, "Ask a&gain");
+    askAgain_ = button(root_, ID_AskAgain, *session_, Control::AskAgain);
     holdRow->Add(keyboardHold_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
     holdRow->Add(askAgain_, 0, wxALIGN_CENTER_VERTICAL);
     keyboardHold_->Hide();
     askAgain_->Hide();
     right->Add(holdRow, 0, wxLEFT | wxRIGHT | wxTOP | wxEXPAND, 8);
     auto* applyRow = new wxBoxSizer(wxHORIZONTAL);
-    apply_ = new wxButton(root_, ID_Apply, "&Apply");
-    startPindle_ = new wxButton(root_, ID_StartPindle, "&Start Pindle");
+    startPindle_ = button(root_, ID_StartPindle, *session_, Control::StartPindle);
     progress_ = new wxGauge(root_, wxID_ANY, 100, wxDefaultPosition, wxSize(200, 16));
-    applyRow->Add(apply_, 0, wxRIGHT, 6);
+    applyRow->Add(button(root_, ID_Apply, *session_, Control::Apply), 0, wxRIGHT, 6);
     applyRow->Add(startPindle_, 0, wxRIGHT, 6);
     applyRow->Add(progress_, 0, wxALIGN_CENTER_VERTICAL);
     right->Add(applyRow, 0, wxALL, 8);
-    status_ = new wxStaticText(root_, wxID_ANY, "");
+    status_ = new wxStaticText(root_, ID_Status, "");
     status_->SetLabel(wxString('\n', statusLines - 1));
     status_->SetMinSize(wxSize(-1, status_->GetBestSize().y));
     right->Add(status_, 0, wxALL | wxEXPAND, 8);
@@ -332,21 +263,14 @@ bool StudioFrame::openAudio() {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pindle-studio: %s\n", pindle::data::escaped(e.what()).c_str());
     }
-    bool microphone = true;
     try {
         // Opened once to see that there is one; each take opens it again.
         pindle::audio::Microphone probe;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pindle-studio: %s\n", pindle::data::escaped(e.what()).c_str());
-        microphone = false;
-        // Nothing on the window speaks of recording then: there is no way to.
-        record_->Hide();
-        meter_->Hide();
-        microphoneText_ =
-            "No microphone found: plug one in and start Pindle Studio again to use your own "
-            "voice. Everything else works without one.";
+        return false;
     }
-    return microphone;
+    return true;
 }
 
 void StudioFrame::bindEvents() {
@@ -365,6 +289,11 @@ void StudioFrame::bindEvents() {
     Bind(wxEVT_BUTTON, &StudioFrame::onStartPindle, this, ID_StartPindle);
     Bind(wxEVT_BUTTON, &StudioFrame::onOpenRemoved, this, ID_OpenRemoved);
     Bind(wxEVT_BUTTON, &StudioFrame::onAskAgain, this, ID_AskAgain);
+    for (const auto& [id, control] : controls)
+        Bind(wxEVT_UPDATE_UI, &StudioFrame::onUpdateControl, this, id);
+    Bind(wxEVT_UPDATE_UI, &StudioFrame::onUpdateControl, this, ID_EscapeHeld);
+    Bind(wxEVT_UPDATE_UI, &StudioFrame::onUpdateControl, this, ID_Language);
+    Bind(wxEVT_UPDATE_UI, &StudioFrame::onUpdateControl, this, ID_Status);
     Bind(wxEVT_ACTIVATE, &StudioFrame::onFrameActivate, this);
     Bind(wxEVT_TIMER, &StudioFrame::onTimer, this);
     Bind(wxEVT_CLOSE_WINDOW, &StudioFrame::onClose, this);
@@ -397,170 +326,97 @@ void StudioFrame::fitToScreen() {
 }
 
 StudioFrame::~StudioFrame() {
-    if (build_.joinable()) build_.join();
+    if (session_) session_->waitForBuild();
 }
 
-// ---- the list ----
+// ---- what the window shows ----
 
-void StudioFrame::buildList() {
-    const std::vector<pindle::data::Row>& rows = session_->rows();
-    for (long i = 0; i < long(rows.size()); ++i) {
-        const pindle::data::Row& row = rows[i];
-        int image = -1;
-        if (row.kind == pindle::data::Row::Word) {
-            thumbs_[row.word] = image = images_.Add(onWhite(wxImage(), thumbSide));
-            thumbsToCome_.push_back(i);
+// The one place where the controls follow the session.
+void StudioFrame::onUpdateControl(wxUpdateUIEvent& event) {
+    if (event.GetId() == ID_Status) {
+        showTexts();
+        return;
+    }
+    if (event.GetId() == ID_EscapeHeld) {
+        event.Check(session_->escapeHeld());
+        return;
+    }
+    if (event.GetId() == ID_Language) {
+        event.Enable(session_->enabled(Control::Language));
+        return;
+    }
+    for (const auto& [id, control] : controls)
+        if (id == event.GetId()) {
+            event.Enable(session_->enabled(control));
+            event.SetText(utf8(session_->label(control)));
         }
-        list_->InsertItem(i, label(row), image);
-        refreshRow(i);
-    }
 }
 
-// A row in the parent's voice stands out: bold, and marked.
-// A row with an own file Pindle leaves out says so: the reason is beside it and in the list below.
-void StudioFrame::refreshRow(long i) {
+void StudioFrame::showTexts() {
     const pindle::studio::Session& s = *session_;
-    const bool leftOut = !s.findingsFor(i).empty();
-    const wxString note = leftOut ? wxString::FromUTF8(" ⚠") : wxString();
-    list_->SetItem(i, 1, (s.yourSound(i) ? wxString::FromUTF8("★ yours") : "default") + note);
-    list_->SetItem(i, 2,
-                   !s.hasPicture(i)   ? ""
-                   : s.yourPicture(i) ? wxString::FromUTF8("★ yours")
-                                      : "default");
-    wxFont font = list_->GetFont();
-    if (s.yourSound(i)) font.MakeBold();
-    list_->SetItemFont(i, font);
-}
-
-void StudioFrame::showFindings() {
-    // Each line as the build says it, after the folder it is about.
-    wxString text;
-    for (const pindle::studio::Session::Finding& f : session_->findings())
-        text += wxString::FromUTF8(pindle::pack::ownPath(f.kind) + "/" +
-                                   pindle::data::escaped(f.line) + "\n");
-    if (text.empty()) text = "None: Pindle uses every file in your own folder.";
-    findings_->ChangeValue(text.Strip(wxString::trailing));
-    const std::string removed = session_->own().removedFolder();
-    const wxString where =
-        wxString::FromUTF8("What you replace is kept in " + pindle::data::escaped(removed));
-    removed_->SetLabelText(where);
-    removed_->SetToolTip(where);
-    openRemoved_->Enable(pindle::data::exists(removed));
-}
-
-void StudioFrame::refreshWord(const std::string& word) {
-    const std::vector<pindle::data::Row>& rows = session_->rows();
-    for (long i = 0; i < long(rows.size()); ++i)
-        if (rows[i].word == word) {
-            refreshRow(i);
-            if (rows[i].kind == pindle::data::Row::Word) {
-                images_.Replace(thumbs_.at(word), thumbnail(i));
-                std::erase(thumbsToCome_, i);
-            }
-        }
-    list_->Refresh();
-}
-
-void StudioFrame::onIdle(wxIdleEvent& event) {
-    event.Skip();
-    if (!rowsShown_) return;
-    if (previewToCome_) {
-        showSelection();
-    } else if (!thumbsToCome_.empty()) {
-        const long i = thumbsToCome_.front();
-        thumbsToCome_.pop_front();
-        const pindle::data::Row& row = session_->rows()[i];
-        images_.Replace(thumbs_.at(row.word), thumbnail(i));
-        list_->RefreshItem(i);
-    }
-    if (!thumbsToCome_.empty()) event.RequestMore();
-}
-
-wxBitmap StudioFrame::thumbnail(long row) {
-    return onWhite(pictureOf(session_->pictureFile(row).value_or(""), thumbSide), thumbSide);
-}
-
-wxImage StudioFrame::pictureOf(const std::string& path, int side) {
-    // A default set that is not there was said once, at the start.
-    if (!pindle::data::exists(path)) return {};
-    try {
-        return imageOf(pindle::convert::readInput(path, pindle::convert::maxPictureBytes), side,
-                       decoder_);
-    } catch (const std::exception& e) {
-        // Once per file: the thumbnail and each preview of the row would say it again.
-        if (unreadable_.insert(path).second)
-            std::fprintf(stderr, "pindle-studio: %s: %s\n", pindle::data::escaped(path).c_str(),
-                         pindle::data::escaped(e.what()).c_str());
-        return {};
-    }
-}
-
-long StudioFrame::rowAt(const wxPoint& point) const {
-    int flags = 0;
-    return list_->HitTest(point, flags);
-}
-
-void StudioFrame::show() {
-    const pindle::studio::Session& s = *session_;
-    using pindle::studio::Control;
-    const std::pair<wxButton*, Control> buttons[] = {
-        {play_, Control::Play},
-        {record_, Control::Record},
-        {next_, Control::Next},
-        {defaultSound_, Control::DefaultSound},
-        {choosePicture_, Control::ChoosePicture},
-        {defaultPicture_, Control::DefaultPicture},
-        {keepPicture_, Control::KeepPicture},
-        {discardPicture_, Control::DiscardPicture},
-        {apply_, Control::Apply},
-        {startPindle_, Control::StartPindle},
-        {askAgain_, Control::AskAgain},
-    };
-    for (const auto& [button, control] : buttons) button->Enable(s.enabled(control));
-    if (const wxString hold = wxString::FromUTF8(s.keyboardHold()); hold != keyboardHoldText_) {
+    if (const wxString hold = utf8(s.keyboardHold()); hold != keyboardHoldText_) {
         keyboardHoldText_ = hold;
         wrapHold();
         keyboardHold_->Show(!hold.empty());
         askAgain_->Show(!hold.empty());
         root_->Layout();
     }
-    const wxString record = s.recording() ? "Stop (space)" : "&Record (space)";
-    if (record_->GetLabel() != record) record_->SetLabel(record);
-    standing_->SetLabel(s.standing());
+    if (const wxString standing = utf8(s.standing()); standing_->GetLabel() != standing)
+        standing_->SetLabel(standing);
     if (!s.recording()) meter_->show(-100, false);
     if (s.status() != shownStatus_) {
         shownStatus_ = s.status();
-        if (s.failed())
-            std::fprintf(stderr, "pindle-studio: %s\n",
-                         pindle::data::escaped(shownStatus_).c_str());
-        say(shownStatus_);
+        statusText_ = utf8(pindle::data::escaped(shownStatus_));
+        const int before = status_->GetBestSize().y;
+        wrap(status_, statusText_);
+        fitLayout(status_->GetBestSize().y != before);
     }
+}
+
+void StudioFrame::showLanguages() {
+    const auto choices = session_->languageChoices();
+    language_->Clear();
+    for (const auto& [code, name] : choices) {
+        language_->Append(utf8(name));
+        if (code == session_->languageChoice()) language_->SetSelection(language_->GetCount() - 1);
+    }
+}
+
+void StudioFrame::showFindings() {
+    findings_->ChangeValue(utf8(session_->findingsText()));
+    const wxString where = utf8(session_->removedNote());
+    removed_->SetLabelText(where);
+    removed_->SetToolTip(where);
 }
 
 void StudioFrame::showSelection() {
     const long i = session_->selected();
     if (i < 0) return;
-    const pindle::data::Row& row = session_->rows()[i];
-    reading_->SetLabel("say: " + row.say);
-    aboutText_ =
-        wxString::FromUTF8(pindle::data::escaped(session_->about(i), pindle::data::Newlines::Keep));
+    reading_->SetLabelText(utf8(session_->reading(i)));
+    aboutText_ = utf8(pindle::data::escaped(session_->about(i), pindle::data::Newlines::Keep));
     wrap(about_, aboutText_);
     if (session_->offeredRow() == i)
         showPreview(offered_);
-    else if (const std::optional<std::string> picture = session_->pictureFile(i)) {
+    else if (session_->hasPicture(i)) {
         // The first row's, at the start, waits for the window with the thumbnails (onIdle).
-        previewToCome_ = !rowsShown_;
-        showPreview(previewToCome_ ? wxImage() : pictureOf(*picture, previewSide));
+        previewToCome_ = !list_->shown();
+        showPreview(previewToCome_ ? wxImage() : pictureOf(i, previewSide));
     } else
         showPreview(wxImage(), false);
     fitLayout(true);
 }
 
-void StudioFrame::say(const std::string& status) {
-    statusText_ = wxString::FromUTF8(pindle::data::escaped(status));
-    const int before = status_->GetBestSize().y;
-    wrap(status_, statusText_);
-    fitLayout(status_->GetBestSize().y != before);
+wxImage StudioFrame::pictureOf(long row, int side) {
+    return imageOf(session_->pictures().read(session_->pictureFile(row).value_or(""), side));
+}
+
+void StudioFrame::onIdle(wxIdleEvent& event) {
+    event.Skip();
+    if (!list_->shown()) return;
+    if (previewToCome_)
+        showSelection();
+    else if (list_->decodeNextThumbnail())
+        event.RequestMore();
 }
 
 void StudioFrame::showPreview(const wxImage& picture, bool box) {
@@ -625,11 +481,6 @@ void StudioFrame::fitLayout(bool relayout) {
     if (GetMinClientSize() != least) SetMinClientSize(least);
 }
 
-void StudioFrame::fail(const std::string& status) {
-    session_->fail(status);
-    show();
-}
-
 bool StudioFrame::settlePicture() {
     const std::optional<std::string> question = session_->pictureQuestion();
     if (!question) return true;
@@ -642,13 +493,12 @@ bool StudioFrame::settlePicture() {
         session_->discardPicture();
     else
         return false;  // closed unanswered: still on offer
-    if (row) refreshWord(session_->rows()[*row].word);
+    if (row) list_->refreshWord(session_->rows()[size_t(*row)].word);
     return true;
 }
 
 void StudioFrame::onSelect(wxListEvent& event) {
     session_->select(event.GetIndex());
-    show();
     showSelection();
     // A row answers a click (or Next) with what it plays now, so the parent hears what a take
     // would replace.
@@ -658,7 +508,6 @@ void StudioFrame::onSelect(wxListEvent& event) {
         // with the mouse grabbed.
         CallAfter([this] {
             settlePicture();
-            show();
             showSelection();
         });
     }
@@ -682,17 +531,17 @@ void StudioFrame::onPlay(wxCommandEvent&) { play(); }
 
 void StudioFrame::play() {
     const long i = session_->selected();
-    if (i < 0 || !session_->enabled(pindle::studio::Control::Play)) return;
+    if (i < 0 || !session_->enabled(Control::Play)) return;
     try {
         if (stream_) stream_->stop();
         stream_.reset();
         // A sound server that restarted took the device with it: this sound plays on the new one.
         if (const std::string lost = output_ ? output_->reopenIfLost() : ""; !lost.empty())
-            fail(lost);
+            session_->fail(lost);
         stream_ = std::make_unique<pindle::audio::Stream>(session_->soundFile(i));
         stream_->start();
     } catch (const std::exception& e) {
-        fail(e.what());
+        session_->fail(e.what());
     }
 }
 
@@ -706,21 +555,16 @@ void StudioFrame::toggleRecording() {
 }
 
 void StudioFrame::startRecording() {
-    if (!session_->record(pindle::audio::Microphone::rate)) {
-        show();
-        return;
-    }
+    if (!session_->record(pindle::audio::Microphone::rate)) return;
     if (stream_) stream_->stop();
     try {
         microphone_.emplace();
     } catch (const std::exception& e) {
         session_->stopFailed(e.what());
-        show();
         return;
     }
     microphone_->listen(true);
     timer_.Start(listenMs);
-    show();
 }
 
 void StudioFrame::onTimer(wxTimerEvent&) {
@@ -736,24 +580,21 @@ void StudioFrame::endRecording() {
     if (microphone_) microphone_->listen(false);
     microphone_.reset();
     const long i = session_->recordingRow();
-    session_->stop(level_.get());
-    if (i >= 0) refreshRow(i);
-    show();
+    session_->stop();
+    if (i >= 0) list_->refreshRow(i);
     showSelection();
 }
 
 void StudioFrame::onNext(wxCommandEvent&) {
     const long i = session_->selected();
-    if (!session_->enabled(pindle::studio::Control::Next)) return;
-    list_->SetItemState(i + 1, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                        wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    if (!session_->enabled(Control::Next)) return;
+    list_->selectRow(i + 1);
     list_->EnsureVisible(i + 1);
 }
 
 void StudioFrame::onDefaultSound(wxCommandEvent&) {
     session_->defaultSound();
-    refreshRow(session_->selected());
-    show();
+    list_->refreshRow(session_->selected());
     showSelection();
 }
 
@@ -761,14 +602,12 @@ void StudioFrame::onDefaultSound(wxCommandEvent&) {
 
 void StudioFrame::onChoosePicture(wxCommandEvent&) {
     const long i = session_->selected();
-    if (const std::string why = session_->whyNot(pindle::studio::Control::ChoosePicture);
-        !why.empty()) {
+    if (const std::string why = session_->whyNot(Control::ChoosePicture); !why.empty()) {
         session_->say(why);
-        show();
         return;
     }
-    wxFileDialog dialog(this, "Choose a picture for " + session_->rows()[i].word, "", "",
-                        "Pictures|" + pindle::convert::wildcard(pindle::convert::FileKind::Picture),
+    wxFileDialog dialog(this, utf8(session_->chooseTitle()), "", "",
+                        utf8(tr("Pictures")) + "|" + pindle::studio::pictureWildcard(),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK) return;
     // In the file system's bytes: a name that is not UTF-8 does not survive ToStdString.
@@ -777,41 +616,13 @@ void StudioFrame::onChoosePicture(wxCommandEvent&) {
 
 void StudioFrame::offerPicture(long i, const std::string& file) {
     // A picture dropped on another row while one is on offer: that one is settled first.
-    if (session_->offeredRow() && session_->offeredRow() != i && !settlePicture()) {
-        show();
-        return;
-    }
-    // The same gate as the button: during a take or Apply nothing is taken, and it says why.
-    if (const std::string why = session_->whyNot(pindle::studio::Control::ChoosePicture, i);
-        !why.empty()) {
-        session_->say(why);
-        show();
-        return;
-    }
-    const std::string name = file.substr(file.rfind('/') + 1);
-    // What the build would refuse is refused here too, before it is decoded.
-    if (!pindle::convert::accepts(pindle::convert::FileKind::Picture, name)) {
-        session_->fail(name + ": " +
-                       pindle::convert::notRead(pindle::convert::FileKind::Picture, name));
-        show();
-        return;
-    }
-    try {
+    if (session_->offeredRow() && session_->offeredRow() != i && !settlePicture()) return;
+    {
         wxBusyCursor busy;
-        pindle::convert::Picture picture = pindle::convert::convertPicture(
-            pindle::convert::readInput(file, pindle::convert::maxPictureBytes), &decoder_);
-        const wxImage shown = imageOf(picture.jpeg, previewSide, decoder_);
-        if (session_->offerPicture(i, std::move(picture.jpeg))) {
-            offered_ = shown;
-            list_->SetItemState(i, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                                wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-            if (!picture.warning.empty())
-                session_->say(name + ": " + picture.warning + ". " + session_->status());
-        }
-    } catch (const std::exception& e) {
-        session_->fail(name + ": " + e.what());
+        if (!session_->offerPictureFile(i, file, previewSide)) return;
     }
-    show();
+    offered_ = imageOf(session_->offeredPixels());
+    list_->selectRow(i);
     showSelection();
 }
 
@@ -819,14 +630,12 @@ void StudioFrame::onKeepPicture(wxCommandEvent&) {
     const std::optional<long> row = session_->offeredRow();
     if (!row) return;
     session_->keepPicture();
-    refreshWord(session_->rows()[*row].word);
-    show();
+    list_->refreshWord(session_->rows()[size_t(*row)].word);
     showSelection();
 }
 
 void StudioFrame::onDiscardPicture(wxCommandEvent&) {
     session_->discardPicture();
-    show();
     showSelection();
 }
 
@@ -834,8 +643,7 @@ void StudioFrame::onDefaultPicture(wxCommandEvent&) {
     const long i = session_->selected();
     if (i < 0) return;
     session_->defaultPicture();
-    refreshWord(session_->rows()[i].word);
-    show();
+    list_->refreshWord(session_->rows()[size_t(i)].word);
     showSelection();
 }
 
@@ -845,10 +653,8 @@ void StudioFrame::onApply(wxCommandEvent&) { apply(false); }
 
 void StudioFrame::onStartPindle(wxCommandEvent&) {
     // The button is disabled then; a second click already queued is refused here.
-    if (const std::string why = session_->whyNot(pindle::studio::Control::StartPindle);
-        !why.empty()) {
+    if (const std::string why = session_->whyNot(Control::StartPindle); !why.empty()) {
         session_->say(why);
-        show();
         return;
     }
     apply(true);
@@ -856,76 +662,55 @@ void StudioFrame::onStartPindle(wxCommandEvent&) {
 
 bool StudioFrame::apply(bool thenStart) {
     if (!session_->applying() && !session_->recording() && !settlePicture()) return false;
-    if (!session_->startApply()) {
-        show();
-        return false;
-    }
-    if (build_.joinable()) build_.join();
+    if (!session_->startApply()) return false;
     progress_->SetValue(0);
-    show();
-    build_ = std::thread([this, thenStart, defaults = places_.defaults, data = places_.data] {
-        std::string error, report;
-        try {
-            report = pindle::pack::buildDataFolder(
-                defaults, data, [this](double fraction, const std::string& step) {
-                    CallAfter([this, fraction, step] {
-                        progress_->SetValue(int(fraction * 100));
-                        session_->applyProgress(step);
-                        show();
-                    });
-                });
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-        CallAfter([this, error, report, thenStart] {
-            session_->applyDone(error, report);
-            for (long i = 0; i < long(session_->rows().size()); ++i) refreshRow(i);
-            showFindings();
-            showSelection();
-            progress_->SetValue(error.empty() ? 100 : 0);
-            show();
-            if (closeAfterApply_) {
-                // Closing waited for the data files; with an error the window stays, saying it.
-                closeAfterApply_ = false;
-                if (error.empty()) Close();
-                return;
-            }
-            if (!error.empty()) return;
-            startPindle_->SetFocus();
-            if (thenStart) startPindle();
+    session_->build(
+        [this](double fraction, const std::string& step) {
+            CallAfter([this, fraction, step] {
+                progress_->SetValue(int(fraction * 100));
+                session_->applyProgress(step);
+            });
+        },
+        [this, thenStart](const pindle::studio::Built& built) {
+            CallAfter([this, built, thenStart] {
+                session_->applyDone(built);
+                list_->refreshAll();
+                showFindings();
+                showSelection();
+                progress_->SetValue(built.error.empty() ? 100 : 0);
+                if (closeAfterApply_) {
+                    // Closing waited for the data files; with an error the window stays, saying
+                    // it.
+                    closeAfterApply_ = false;
+                    if (built.error.empty()) Close();
+                    return;
+                }
+                if (!built.error.empty()) return;
+                startPindle_->SetFocus();
+                if (thenStart) startPindle();
+            });
         });
-    });
     return true;
 }
 
 void StudioFrame::startPindle() {
-    if (places_.pindle.empty()) {
-        fail("cannot find Pindle beside Pindle Studio: install Pindle again");
-        show();
-        return;
-    }
+    const std::optional<std::string> pindle = session_->pindleToStart();
+    if (!pindle) return;
     wxExecuteEnv env;
     env.cwd = places_.data;
     wxGetEnvMap(&env.env);
-    const wxString program = places_.pindle;
+    const wxString program = *pindle;
     const wxChar* argv[] = {program.wc_str(), nullptr};
-    auto* run = new PindleRun([this](int status) {
-        session_->pindleEnded(status);
-        show();
-    });
+    auto* run = new PindleRun([this](int status) { session_->pindleEnded(status); });
     if (wxExecute(argv, wxEXEC_ASYNC, run, &env) <= 0) {
         delete run;  // never started, so never told of an end
-        fail("cannot start " + places_.pindle);
+        session_->pindleNotStarted();
     } else {
         session_->pindleStarted();
     }
-    show();
 }
 
-void StudioFrame::onAskAgain(wxCommandEvent&) {
-    session_->askAgain();
-    show();
-}
+void StudioFrame::onAskAgain(wxCommandEvent&) { session_->askAgain(); }
 
 void StudioFrame::onFrameActivate(wxActivateEvent& event) {
     event.Skip();
@@ -933,16 +718,16 @@ void StudioFrame::onFrameActivate(wxActivateEvent& event) {
     // is read again while one is up or a take is recorded.
     if (!event.GetActive() || !session_ || session_->recording() || session_->applying()) return;
     session_->reread();
-    for (long i = 0; i < long(session_->rows().size()); ++i) refreshRow(i);
+    list_->refreshAll();
     showFindings();
     showSelection();
 }
 
 void StudioFrame::onOpenRemoved(wxCommandEvent&) {
     // The desktop's file manager, started and left to run: Studio never waits for it.
-    const std::string removed = session_->own().removedFolder();
-    if (!pindle::data::exists(removed) || !wxLaunchDefaultApplication(wxString::FromUTF8(removed)))
-        fail("cannot open " + removed + " with the file manager; it holds what you replaced");
+    if (!session_->enabled(Control::OpenRemoved) ||
+        !wxLaunchDefaultApplication(utf8(session_->own().removedFolder())))
+        session_->removedNotOpened();
 }
 
 void StudioFrame::onClose(wxCloseEvent& event) {
@@ -959,10 +744,11 @@ void StudioFrame::onClose(wxCloseEvent& event) {
             event.Veto();
             return;
         }
-        show();
         if (const std::optional<std::string> question = session_->closeQuestion()) {
-            wxMessageDialog ask(this, *question, *question, wxYES_NO | wxCANCEL | wxICON_QUESTION);
-            ask.SetYesNoCancelLabels("&Apply and close", "Close &without applying", "Cancel");
+            wxMessageDialog ask(this, utf8(*question), utf8(*question),
+                                wxYES_NO | wxCANCEL | wxICON_QUESTION);
+            ask.SetYesNoCancelLabels(utf8(tr("&Apply and close")),
+                                     utf8(tr("Close &without applying")), utf8(tr("Cancel")));
             const int answer = ask.ShowModal();
             if (answer == wxID_YES) {
                 closeAfterApply_ = apply(false);
@@ -977,7 +763,7 @@ void StudioFrame::onClose(wxCloseEvent& event) {
     }
     timer_.Stop();
     previewToCome_ = false;
-    thumbsToCome_.clear();
-    if (build_.joinable()) build_.join();
+    list_->stopThumbnails();
+    session_->waitForBuild();
     event.Skip();
 }

@@ -198,20 +198,25 @@ AudioOutput::AudioOutput(int frames, Road road, int usualFrames)
     if (!reason.empty()) throw std::runtime_error("cannot open the audio output: " + reason);
     pulseRoad = pulse_;
     pipewireRoad = pipewire_;
-    std::string why;
-    if (!failures.pipewire.empty())
-        why = pindle::data::fill(pindle::data::tr("PipeWire's own audio driver did not open ({0})"),
-                                 {failures.pipewire});
-    if (!failures.pulse.empty()) {
-        const std::string pulse = pindle::data::fill(
-            pindle::data::tr("PulseAudio's own connection did not open ({0})"), {failures.pulse});
-        why = why.empty() ? pulse : pindle::data::fill(pindle::data::tr("{0}; {1}"), {why, pulse});
-    }
-    if (!why.empty())
-        note_ = pindle::data::fill(
-            pulse_ ? pindle::data::tr("{0}; playing through PulseAudio instead")
-                   : pindle::data::tr("{0}; playing through SDL's usual driver instead"),
-            {why});
+    // Whole sentences: what did not open, and the road taken instead.
+    const std::string& pipewire = failures.pipewire;
+    const std::string& pulse = failures.pulse;
+    using pindle::data::fill;
+    using pindle::data::tr;
+    if (!pipewire.empty() && !pulse.empty())
+        note_ = fill(tr("PipeWire's own audio driver did not open ({0}), nor PulseAudio's own "
+                        "connection ({1}); playing through SDL's usual driver instead"),
+                     {pipewire, pulse});
+    else if (!pipewire.empty())
+        note_ = fill(pulse_ ? tr("PipeWire's own audio driver did not open ({0}); playing "
+                                 "through PulseAudio instead")
+                            : tr("PipeWire's own audio driver did not open ({0}); playing "
+                                 "through SDL's usual driver instead"),
+                     {pipewire});
+    else if (!pulse.empty())
+        note_ = fill(tr("PulseAudio's own connection did not open ({0}); playing through SDL's "
+                        "usual driver instead"),
+                     {pulse});
 }
 
 std::string AudioOutput::road() const {

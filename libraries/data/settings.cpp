@@ -64,7 +64,8 @@ std::optional<std::string> settingsText(const std::string& path) {
 
 }  // namespace
 
-Settings readSettings(const std::string& path, std::ostream& err) {
+Settings readSettings(const std::string& path, std::ostream& err, SettingsReader reader) {
+    const bool studio = reader == SettingsReader::Studio;
     Settings settings;
     std::string text;
     try {
@@ -73,7 +74,9 @@ Settings readSettings(const std::string& path, std::ostream& err) {
         text = *read;
     } catch (const std::exception& e) {
         err << "Pindle: " << escaped(e.what())
-            << "; Pindle uses its usual settings (set them again in Pindle Studio)" << std::endl;
+            << (studio ? "; Pindle uses its usual settings until you choose them again here"
+                       : "; Pindle uses its usual settings (set them again in Pindle Studio)")
+            << std::endl;
         return settings;
     }
     // An editor may begin the file with a byte-order mark.
@@ -98,7 +101,9 @@ Settings readSettings(const std::string& path, std::ostream& err) {
         }
         err << "Pindle: " << escaped(path) << " line " << number << ": not understood ("
             << escaped(std::string(l.substr(0, 80)))
-            << "); it is left out (set it again in Pindle Studio)" << std::endl;
+            << (studio ? "); it is left out until you choose it again here"
+                       : "); it is left out (set it again in Pindle Studio)")
+            << std::endl;
     }
     return settings;
 }

@@ -22,8 +22,11 @@ struct Settings {
 // (or all) at its default and one line on `err` naming the file, the reason and the fix. A
 // byte-order mark and any case of "yes", "no", "true" and "false" are taken as a parent's editor
 // writes them. The language is taken as written (at most 64 bytes): whether Pindle has it is
-// data/language.h's to say.
-Settings readSettings(const std::string& path, std::ostream& err);
+// data/language.h's to say. The fix each line gives is `reader`'s: Pindle sends the parent to
+// Pindle Studio, Studio to its own choices.
+enum class SettingsReader { Pindle, Studio };
+Settings readSettings(const std::string& path, std::ostream& err,
+                      SettingsReader reader = SettingsReader::Pindle);
 
 // Writes them to `path` (files.h's replaceFile: a new file renamed over the old, or over a link
 // there, which is never followed).

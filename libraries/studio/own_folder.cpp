@@ -24,10 +24,10 @@ std::string folderOf(const std::string& own, OwnKind kind) {
 
 // Every file of the folder that the build reads as `name`: a.wav and a.ogg both answer a, the
 // first of them is used. Read afresh: the parent may have added one since.
-std::vector<std::string> filesFor(const std::string& folder, const std::string& name,
-                                  OwnKind kind) {
+std::vector<std::string> filesFor(const std::string& folder, const std::string& name, OwnKind kind,
+                                  const data::Language* language) {
     std::vector<std::string> found;
-    for (const pack::OwnEntry& e : pack::readOwnFolder(folder, kind))
+    for (const pack::OwnEntry& e : pack::readOwnFolder(folder, kind, {}, language))
         if (e.name == name) found.push_back(e.fileName);
     return found;
 }
@@ -79,13 +79,19 @@ void OwnFolder::read() {
         const pack::OwnRefusal refused = [&](const pack::OwnEntry& e) {
             return keptSince_.contains(e.path) ? std::nullopt : report_.refusal(e);
         };
-        for (pack::OwnEntry& e : pack::readOwnFolder(folderOf(own_, kind), kind, refused)) {
+        for (pack::OwnEntry& e :
+             pack::readOwnFolder(folderOf(own_, kind), kind, refused, language_)) {
             if (e.answers())
                 index.emplace(*e.name, std::move(e));
             else
                 ignored.push_back(std::move(e));
         }
     }
+}
+
+void OwnFolder::useLanguage(const data::Language* language) {
+    language_ = language;
+    read();
 }
 
 void OwnFolder::judge(pack::BuildReport report) {
@@ -108,19 +114,20 @@ std::optional<std::string> OwnFolder::pictureFile(const std::string& word) const
 
 namespace {
 
-bool removeAll(const std::string& own, const std::string& name, OwnKind kind) {
+bool removeAll(const std::string& own, const std::string& name, OwnKind kind,
+               const data::Language* language) {
     const std::string folder = folderOf(own, kind);
-    const auto files = filesFor(folder, name, kind);
+    const auto files = filesFor(folder, name, kind, language);
     for (const std::string& file : files) moveAside(folder, file, own);
     return !files.empty();
 }
 
 std::string keep(const std::string& own, const std::string& name, OwnKind kind,
-                 const std::string& bytes, const char* extension) {
+                 const data::Language* language, const std::string& bytes, const char* extension) {
     data::makeFolder(own);
     const std::string folder = data::inFolder(own, pack::ownSubfolder(kind));
     data::makeFolder(folder);
-    removeAll(own, name, kind);
+    removeAll(own, name, kind, language);
     const std::string path = data::inFolder(folder, name + extension);
     data::replaceFile(path, bytes);
     return path;
@@ -146,22 +153,23 @@ auto thenRead(OwnFolder& own, Change change) {
 
 std::string OwnFolder::keepSound(const std::string& name, const std::string& ogg) {
     return thenRead(*this, [&] {
-        return *keptSince_.insert(keep(own_, name, OwnKind::Sound, ogg, ".ogg")).first;
+        return *keptSince_.insert(keep(own_, name, OwnKind::Sound, language_, ogg, ".ogg")).first;
     });
 }
 
 std::string OwnFolder::keepPicture(const std::string& word, const std::string& jpeg) {
     return thenRead(*this, [&] {
-        return *keptSince_.insert(keep(own_, word, OwnKind::Picture, jpeg, ".jpg")).first;
+        return *keptSince_.insert(keep(own_, word, OwnKind::Picture, language_, jpeg, ".jpg"))
+                    .first;
     });
 }
 
 bool OwnFolder::removeSound(const std::string& name) {
-    return thenRead(*this, [&] { return removeAll(own_, name, OwnKind::Sound); });
+    return thenRead(*this, [&] { return removeAll(own_, name, OwnKind::Sound, language_); });
 }
 
 bool OwnFolder::removePicture(const std::string& word) {
-    return thenRead(*this, [&] { return removeAll(own_, word, OwnKind::Picture); });
+    return thenRead(*this, [&] { return removeAll(own_, word, OwnKind::Picture, language_); });
 }
 
 }  // namespace pindle::studio

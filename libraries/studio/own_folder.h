@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/files.h"
+#include "data/language.h"
 #include "data/layout.h"
 #include "pack/own_files.h"
 #include "pack/report.h"
@@ -25,6 +26,9 @@ class OwnFolder {
 
     // Reads own/sounds and own/pictures again (done after each change Studio makes).
     void read();
+    // Files named by `language`'s words answer too, as the build reads them in it (none: the
+    // English names only); read again.
+    void useLanguage(const data::Language* language);
     // Reads them again, judged by what `report` (the last build's) refused.
     void judge(pack::BuildReport report);
 
@@ -51,6 +55,7 @@ class OwnFolder {
 
   private:
     std::string own_;
+    const data::Language* language_ = nullptr;
     pack::BuildReport report_;
     std::set<std::string> keptSince_;  // the files Studio wrote since the report
     std::map<std::string, pack::OwnEntry> sounds_, pictures_;  // name -> what answers it

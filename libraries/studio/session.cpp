@@ -4,11 +4,16 @@
 
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 
 #include "convert/convert.h"
+#include "convert/formats.h"
 #include "data/escape.h"
 #include "data/files.h"
 #include "data/layout.h"
+#include "data/settings.h"
+#include "data/text.h"
+#include "pack/build.h"
 
 namespace pindle::studio {
 
@@ -17,26 +22,101 @@ namespace {
 // The microphone's samples are floats in [-1, 1]; this close to the end is clipping.
 constexpr float fullScale = 0.999f;
 
+using data::fill;
+using data::tr;
+using data::trn;
+
 }  // namespace
 
 Session::Session(const Places& places, bool microphone, bool speaker,
-                 std::optional<GnomeShortcuts> gnome)
+                 std::optional<GnomeShortcuts> gnome, std::ostream* errors)
     : defaults_(places.defaults),
       data_(places.data),
+      pindle_(places.pindle),
+      errors_(errors),
       own_(places.data),
+      pictures_(errors),
+      choices_(places.defaults, places.data),
       gnome_(std::move(gnome)),
       rows_(data::catalogue()),
       yourSounds_(rows_.size()),
       yourPictures_(rows_.size()),
       microphone_(microphone),
       speaker_(speaker) {
+    followLanguage();
+    if (gnome_) gnomeAnswer_ = gnome_->answer();
+    if (!rows_.empty()) selected_ = 0;
+    say(microphone_ ? tr("Select a row, press Record (or the space bar) and say what it shows. "
+                         "Apply makes Pindle use your own sounds and pictures.")
+                    : tr("Select a row to hear it, or choose a picture for a word. Apply "
+                         "makes Pindle use your own sounds and pictures."));
+    for (const data::Row& r : rows_)
+        if (r.kind == data::Row::Letter) letterOf_[r.word] = r.name;
+    // What is wrong with the settings or the default set's languages is said where the parent
+    // looks: the first line.
+    relay(choices_.said(), true);
+    if (!data::exists(data::inFolder(defaults_, data::layout::soundsFolder)))
+        fail(fill(tr("cannot find Pindle's default set in {0} (no sounds/ there): start Pindle "
+                     "Studio with --defaults FOLDER"),
+                  {defaults_}));
+}
+
+Session::~Session() { waitForBuild(); }
+
+void Session::followLanguage() {
+    // Own files named by the chosen language's words answer in it, as the build reads them.
+    try {
+        own_.useLanguage(language().code == data::englishCode ? nullptr : &language());
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
     findFromLastReport();
     for (long i = 0; i < long(rows_.size()); ++i) count(i);
-    if (gnome_) gnomeAnswer_ = gnome_->answer();
-    say(microphone_ ? "Select a row, press Record (or the space bar) and say what it shows. "
-                      "Apply makes Pindle use your own sounds and pictures."
-                    : "Select a row to hear it, or choose a picture for a word. Apply "
-                      "makes Pindle use your own sounds and pictures.");
+}
+
+void Session::relay(const std::string& said, bool status) {
+    std::istringstream lines(said);
+    for (std::string line; std::getline(lines, line); status = false) {
+        if (line.starts_with("Pindle: ")) line.erase(0, 8);
+        if (status)
+            fail(line);
+        else if (errors_)
+            *errors_ << "pindle-studio: " << line << std::endl;  // escaped by the library
+    }
+}
+
+bool Session::chooseLanguage(const std::string& code) {
+    if (code == choices_.languageChoice()) return true;
+    if (const std::string why = whyNot(Control::Language); !why.empty()) {
+        say(why);
+        return false;
+    }
+    try {
+        choices_.chooseLanguage(code);
+    } catch (const std::exception& e) {
+        fail(fill(tr("cannot keep the choice: {0}"), {e.what()}));
+        return false;
+    }
+    followLanguage();
+    // The data files are made again in it: until then the change is not applied.
+    changed_ = true;
+    say(fill(tr("Pindle speaks {0} once its data files are made again."), {language().name}));
+    return true;
+}
+
+std::string Session::shownWord(long row) const {
+    const data::Row& r = rows_.at(size_t(row));
+    if (r.word.empty()) return "";
+    const auto letter = letterOf_.find(r.word);
+    if (letter == letterOf_.end()) return r.word;
+    const auto word = language().words.find(letter->second);
+    return word == language().words.end() ? r.word : word->second;
+}
+
+std::string Session::spokenWord(long row) const {
+    // English says its words as the catalogue does ("ice cream"); a language of the default set
+    // by its words.
+    return language().code == data::englishCode ? rows_.at(size_t(row)).say : shownWord(row);
 }
 
 void Session::findFromLastReport() {
@@ -71,21 +151,26 @@ std::string Session::keyboardHold() const {
     if (!gnome_) return "";
     switch (gnomeAnswer_) {
         case GnomeShortcuts::Answer::Allowed:
-            return "GNOME lets Pindle hold the keyboard: Alt+F4, Alt+Tab and the Windows key stay "
-                   "in Pindle.";
+            return tr(
+                "GNOME lets Pindle hold the keyboard: Alt+F4, Alt+Tab and the Windows key "
+                "stay in Pindle.");
         case GnomeShortcuts::Answer::Denied:
-            return "GNOME does not let Pindle hold the keyboard (its question \"Allow inhibiting "
-                   "shortcuts\" was answered Deny): Alt+F4 closes Pindle and the Windows key opens "
-                   "the overview. Ask again, then answer Allow with the mouse when Pindle starts.";
+            return tr(
+                "GNOME does not let Pindle hold the keyboard (its question \"Allow "
+                "inhibiting shortcuts\" was answered Deny): Alt+F4 closes Pindle and the "
+                "Windows key opens the overview. Ask again, then answer Allow with the mouse "
+                "when Pindle starts.");
         case GnomeShortcuts::Answer::NotAsked:
-            return "When Pindle next starts, GNOME asks \"Allow inhibiting shortcuts\": answer "
-                   "Allow with the mouse (Escape there means Deny), so that the keys stay in "
-                   "Pindle.";
+            return tr(
+                "When Pindle next starts, GNOME asks \"Allow inhibiting shortcuts\": answer "
+                "Allow with the mouse (Escape there means Deny), so that the keys stay in "
+                "Pindle.");
         case GnomeShortcuts::Answer::Unknown:
             break;
     }
-    return "Whether GNOME lets Pindle hold the keyboard is not known: its permission store did "
-           "not answer.";
+    return tr(
+        "Whether GNOME lets Pindle hold the keyboard is not known: its permission store did "
+        "not answer.");
 }
 
 void Session::askAgain() {
@@ -93,7 +178,7 @@ void Session::askAgain() {
     try {
         gnome_->askAgain();
         gnomeAnswer_ = gnome_->answer();
-        say("GNOME asks again when Pindle next starts: answer Allow with the mouse.");
+        say(tr("GNOME asks again when Pindle next starts: answer Allow with the mouse."));
     } catch (const std::exception& e) {
         fail(e.what());
     }
@@ -102,21 +187,120 @@ void Session::askAgain() {
 std::string Session::soundFile(long row) const {
     const data::Row& r = rows_.at(size_t(row));
     if (auto own = own_.soundFile(r.name)) return *own;
-    return data::inFolder(data::inFolder(defaults_, data::layout::soundsFolder), r.name + ".ogg");
+    return data::inFolder(data::inFolder(language().folder, data::layout::soundsFolder),
+                          r.name + ".ogg");
 }
 
 std::optional<std::string> Session::pictureFile(long row) const {
     const data::Row& r = rows_.at(size_t(row));
     if (r.word.empty()) return std::nullopt;
     if (auto own = own_.pictureFile(r.word)) return *own;
-    return data::inFolder(data::inFolder(defaults_, data::layout::picturesFolder), r.word + ".jpg");
+    return data::inFolder(data::inFolder(language().folder, data::layout::picturesFolder),
+                          r.word + ".jpg");
 }
 
 std::string Session::about(long row) const {
-    std::string about = data::whatItIs(rows_.at(size_t(row))) +
-                        (yourSound(row) ? ", in your voice" : ", the default voice");
-    for (const std::string& line : findingsFor(row)) about += "\nLeft out: " + line;
+    const data::Row& r = rows_.at(size_t(row));
+    // As the build's report says it, in the parent's language and with the chosen words.
+    std::string what;
+    switch (r.kind) {
+        case data::Row::Letter:
+            what = fill(tr("the letter {0}"), {r.name});
+            break;
+        case data::Row::Word:
+            what = fill(tr("the word {0}, for {1}"),
+                        {shownWord(row), letterOf_.count(r.word) ? letterOf_.at(r.word) : ""});
+            break;
+        case data::Row::Digit:
+            what = fill(tr("the digit {0}"), {r.name});
+            break;
+        case data::Row::Key:
+            what = fill(tr("the key {0}"), {r.say});
+            break;
+    }
+    std::string about =
+        fill(yourSound(row) ? tr("{0}, in your voice") : tr("{0}, the default voice"), {what});
+    for (const std::string& line : findingsFor(row))
+        about += "\n" + fill(tr("Left out: {0}"), {line});
     return about;
+}
+
+std::string Session::rowLabel(long row) const {
+    const data::Row& r = rows_.at(size_t(row));
+    // A word is indented under its letter.
+    return r.kind == data::Row::Word ? "    " + spokenWord(row) : r.say;
+}
+
+std::string Session::soundMark(long row) const {
+    const std::string mark = yourSound(row) ? tr("★ yours") : tr("default");
+    return findingsFor(row).empty() ? mark : mark + " ⚠";
+}
+
+std::string Session::pictureMark(long row) const {
+    if (!hasPicture(row)) return "";
+    return yourPicture(row) ? tr("★ yours") : tr("default");
+}
+
+std::string Session::reading(long row) const {
+    const data::Row& r = rows_.at(size_t(row));
+    return fill(tr("say: {0}"), {r.kind == data::Row::Word ? spokenWord(row) : r.say});
+}
+
+std::string Session::microphoneNote() const {
+    if (microphone_) return "";
+    return tr(
+        "No microphone found: plug one in and start Pindle Studio again to use your own "
+        "voice. Everything else works without one.");
+}
+
+std::string Session::findingsText() const {
+    // Each line as the build says it, after the folder it is about.
+    std::string text;
+    for (const Finding& f : findings_)
+        text += (text.empty() ? "" : "\n") + pack::ownPath(f.kind) + "/" + data::escaped(f.line);
+    if (text.empty()) return tr("None: Pindle uses every file in your own folder.");
+    return text;
+}
+
+std::string Session::removedNote() const {
+    return fill(tr("What you replace is kept in {0}"), {data::escaped(own_.removedFolder())});
+}
+
+void Session::removedNotOpened() {
+    fail(fill(tr("cannot open {0} with the file manager; it holds what you replaced"),
+              {own_.removedFolder()}));
+}
+
+std::string Session::label(Control control) const {
+    switch (control) {
+        case Control::Play:
+            return tr("&Play");
+        case Control::Record:
+            return recording() ? tr("Stop (space)") : tr("&Record (space)");
+        case Control::Next:
+            return tr("&Next");
+        case Control::DefaultSound:
+            return tr("Use the &default sound");
+        case Control::ChoosePicture:
+            return tr("&Choose a picture…");
+        case Control::DefaultPicture:
+            return tr("Use the default pic&ture");
+        case Control::KeepPicture:
+            return tr("&Keep this picture");
+        case Control::DiscardPicture:
+            return tr("D&iscard this picture");
+        case Control::Apply:
+            return tr("&Apply");
+        case Control::StartPindle:
+            return tr("&Start Pindle");
+        case Control::AskAgain:
+            return tr("Ask a&gain");
+        case Control::OpenRemoved:
+            return tr("&Open that folder");
+        case Control::Language:
+            return tr("&Language:");
+    }
+    return "";
 }
 
 void Session::say(const std::string& message) {
@@ -128,6 +312,7 @@ void Session::say(const std::string& message) {
 void Session::fail(const std::string& message) {
     say(message);
     failed_ = true;
+    if (errors_) *errors_ << "pindle-studio: " << data::escaped(message) << std::endl;
 }
 
 void Session::count(long i) {
@@ -162,9 +347,9 @@ std::string Session::standing() const {
         // Each word's picture once: its letter's row shows the same one.
         pictures += rows_[i].kind == data::Row::Word && yourPictures_[i];
     }
-    return std::to_string(voices) + " of " + std::to_string(rows_.size()) + " in your voice, " +
-           std::to_string(pictures) + " of " + std::to_string(data::pictureWords().size()) +
-           " pictures yours";
+    return fill(tr("{0} of {1} in your voice, {2} of {3} pictures yours"),
+                {std::to_string(voices), std::to_string(rows_.size()), std::to_string(pictures),
+                 std::to_string(data::pictureWords().size())});
 }
 
 const data::Row* Session::row() const {
@@ -177,81 +362,83 @@ std::string Session::whyNot(Control control, long at) const {
     const data::Row* r = at >= 0 && at < long(rows_.size()) ? &rows_[size_t(at)] : nullptr;
     const bool picture = control == Control::ChoosePicture || control == Control::DefaultPicture;
     if (control == Control::AskAgain) {
-        if (!gnome_) return "Only GNOME on Wayland asks whether Pindle may hold the keyboard.";
+        if (!gnome_) return tr("Only GNOME on Wayland asks whether Pindle may hold the keyboard.");
         if (gnomeAnswer_ == GnomeShortcuts::Answer::NotAsked)
-            return "GNOME asks already when Pindle next starts.";
+            return tr("GNOME asks already when Pindle next starts.");
         return "";
     }
+    // A new language is applied at once.
+    if (control == Control::Language) return whyNot(Control::Apply);
+    if (control == Control::OpenRemoved)
+        return data::exists(own_.removedFolder()) ? "" : tr("Nothing has been replaced yet.");
     if (!r && control != Control::Apply && control != Control::StartPindle &&
         control != Control::KeepPicture && control != Control::DiscardPicture)
-        return "Select a row first.";
-    if (picture && r->word.empty()) return "Only letters and their words have pictures.";
-    const char* notDone = "";
+        return tr("Select a row first.");
+    if (picture && r->word.empty()) return tr("Only letters and their words have pictures.");
+    // Why the action is not done, as one sentence per action: "Not recording: {0}".
+    const char* notDone = "{0}";
     switch (control) {
         case Control::Play:
-            notDone = "Not played: ";
+            notDone = tr("Not played: {0}");
             break;
         case Control::Record:
-            notDone = "Not recording: ";
-            break;
-        case Control::Next:
-            notDone = "";
+            notDone = tr("Not recording: {0}");
             break;
         case Control::DefaultSound:
         case Control::DefaultPicture:
-            notDone = "Not changed: ";
+            notDone = tr("Not changed: {0}");
             break;
         case Control::ChoosePicture:
-            notDone = "Not taken: ";
+            notDone = tr("Not taken: {0}");
             break;
         case Control::KeepPicture:
         case Control::DiscardPicture:
-            notDone = "Not yet: ";
+            notDone = tr("Not yet: {0}");
             break;
         case Control::Apply:
         case Control::StartPindle:
-            notDone = "Not applied: ";
+            notDone = tr("Not applied: {0}");
             break;
-        case Control::AskAgain:
+        default:
             break;
     }
+    auto because = [&](const std::string& why) { return fill(notDone, {why}); };
     switch (control) {
         case Control::Play:
-            if (!speaker_) return "No sound output found: Studio cannot play here.";
-            if (recording()) return std::string(notDone) + "a take is being recorded.";
+            if (!speaker_) return tr("No sound output found: Studio cannot play here.");
+            if (recording()) return because(tr("a take is being recorded."));
             return "";
         case Control::Record:
             // Without a microphone nothing speaks of recording: there is no way to.
-            if (!microphone_) return "No microphone found.";
-            if (applying_) return notDone + wait();
+            if (!microphone_) return tr("No microphone found.");
+            if (applying_) return because(wait());
             return "";
         case Control::Next:
-            if (recording()) return "A take is being recorded: stop it first.";
-            if (at + 1 >= long(rows_.size())) return "This is the last row.";
+            if (recording()) return tr("A take is being recorded: stop it first.");
+            if (at + 1 >= long(rows_.size())) return tr("This is the last row.");
             return "";
         case Control::KeepPicture:
         case Control::DiscardPicture:
-            if (!offer_) return "No picture is on offer.";
-            if (applying_) return notDone + wait();
+            if (!offer_) return tr("No picture is on offer.");
+            if (applying_) return because(wait());
             return "";
         default:
             break;
     }
-    if (applying_) return control == Control::Apply ? wait() : notDone + wait();
+    if (applying_) return control == Control::Apply ? wait() : because(wait());
     // One Pindle at a time: a second would open a second window.
     if (control == Control::StartPindle && pindleRuns_)
-        return "Pindle is running already. Press Escape in it to end it.";
+        return tr("Pindle is running already. Press Escape in it to end it.");
     if (recording())
-        return std::string(notDone) + "a take is being recorded." +
-               (control == Control::Apply || control == Control::StartPindle
-                    ? " Apply when it is kept."
-                    : " Try again when it is kept.");
+        return because(control == Control::Apply || control == Control::StartPindle
+                           ? tr("a take is being recorded. Apply when it is kept.")
+                           : tr("a take is being recorded. Try again when it is kept."));
     // Apply asks the question itself (startApply); a second picture waits for the first.
     if (offer_ && picture) return *pictureQuestion();
     if (control == Control::DefaultSound && !yourSound(at))
-        return "\"" + r->say + "\" has the default voice already.";
+        return fill(tr("\"{0}\" has the default voice already."), {r->say});
     if (control == Control::DefaultPicture && !yourPicture(at))
-        return r->word + " has the default picture already.";
+        return fill(tr("{0} has the default picture already."), {shownWord(at)});
     return "";
 }
 
@@ -264,19 +451,19 @@ void Session::select(long i) {
     if (offer_) say(offer_->row == i ? offered() : *pictureQuestion());
     // The build's progress is no message of an action: it goes on.
     if (applying_) {
-        say("Making Pindle's data files…");
+        say(tr("Making Pindle's data files…"));
         progress_ = true;
     }
 }
 
 std::string Session::offered() const {
-    return "This is how Pindle will show " + rows_[size_t(offer_->row)].word + ". Keep it?";
+    return fill(tr("This is how Pindle will show {0}. Keep it?"), {shownWord(offer_->row)});
 }
 
 // ---- the take ----
 
 std::string Session::wait() const {
-    return "Pindle's data files are being made: wait until they are ready.";
+    return tr("Pindle's data files are being made: wait until they are ready.");
 }
 
 bool Session::record(int rate) {
@@ -290,7 +477,8 @@ bool Session::record(int rate) {
     listening_.emplace(rate);
     take_.clear();
     clipped_ = false;
-    say("Listening… say \"" + row()->say + "\". It stops by itself when you stop speaking.");
+    say(fill(tr("Listening… say \"{0}\". It stops by itself when you stop speaking."),
+             {row()->say}));
     return true;
 }
 
@@ -313,7 +501,7 @@ void Session::stop(double lufs) {
     std::vector<float> take = std::move(take_);
     take_.clear();
     if (!heard) {
-        say("Nothing heard. Is the microphone on? Press Record to try again.");
+        say(tr("Nothing heard. Is the microphone on? Press Record to try again."));
         return;
     }
     try {
@@ -323,15 +511,29 @@ void Session::stop(double lufs) {
         count(i);
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%.1f", sound.seconds);
-        say("Kept your \"" + r.say + "\" (" + seconds +
-            " s). Play it, record it again, or press Next.");
-        if (clipped_) status_ += " It was too loud in places: stand a little further away.";
+        say(fill(clipped_ ? tr("Kept your \"{0}\" ({1} s). Play it, record it again, or press "
+                               "Next. It was too loud in places: stand a little further away.")
+                          : tr("Kept your \"{0}\" ({1} s). Play it, record it again, or press "
+                               "Next."),
+                 {r.say, seconds}));
     } catch (const convert::Rejected& e) {
-        say(std::string("Not kept: ") + e.what() + ". Press Record to try again.");
+        say(fill(tr("Not kept: {0}. Press Record to try again."), {e.what()}));
     } catch (const std::exception& e) {
         fail(e.what());
         count(i);
     }
+}
+
+void Session::stop() {
+    if (!level_.valid()) measureDefaultLevel();
+    stop(level_.get());
+}
+
+void Session::measureDefaultLevel() {
+    if (level_.valid()) return;
+    level_ = std::async(std::launch::async, [d = defaults_, data = data_] {
+                 return pack::defaultSoundLevel(d, data);
+             }).share();
 }
 
 void Session::stopFailed(const std::string& reason) {
@@ -342,6 +544,36 @@ void Session::stopFailed(const std::string& reason) {
 }
 
 // ---- pictures ----
+
+std::string Session::chooseTitle() const {
+    return fill(tr("Choose a picture for {0}"), {selected_ >= 0 ? shownWord(selected_) : ""});
+}
+
+bool Session::offerPictureFile(long i, const std::string& file, int side) {
+    // The same gate as the button: during a take or Apply nothing is taken, and it says why.
+    if (const std::string why = whyNot(Control::ChoosePicture, i); !why.empty()) {
+        say(why);
+        return false;
+    }
+    const std::string name = file.substr(file.rfind('/') + 1);
+    // What the build would refuse is refused here too, before it is decoded.
+    if (!convert::accepts(convert::FileKind::Picture, name)) {
+        fail(fill(tr("{0}: {1}"), {name, convert::notRead(convert::FileKind::Picture, name)}));
+        return false;
+    }
+    try {
+        convert::Picture picture = pictures_.convert(file);
+        Pixels shown = pictures_.decode(picture.jpeg, side);
+        if (!offerPicture(i, std::move(picture.jpeg))) return false;
+        offeredPixels_ = std::move(shown);
+        if (!picture.warning.empty())
+            say(fill(tr("{0}: {1}. {2}"), {name, picture.warning, status_}));
+        return true;
+    } catch (const std::exception& e) {
+        fail(fill(tr("{0}: {1}"), {name, e.what()}));
+        return false;
+    }
+}
 
 bool Session::offerPicture(long i, std::string jpeg) {
     if (i < 0 || i >= long(rows_.size())) return false;
@@ -362,7 +594,7 @@ std::optional<long> Session::offeredRow() const {
 
 std::optional<std::string> Session::pictureQuestion() const {
     if (!offer_) return std::nullopt;
-    return "Keep the picture for " + rows_[size_t(offer_->row)].word + "?";
+    return fill(tr("Keep the picture for {0}?"), {shownWord(offer_->row)});
 }
 
 void Session::keepPicture() {
@@ -373,7 +605,7 @@ void Session::keepPicture() {
     try {
         own_.keepPicture(word, offer.jpeg);
         changed_ = true;
-        say("Kept the picture for " + word + ".");
+        say(fill(tr("Kept the picture for {0}."), {shownWord(offer.row)}));
     } catch (const std::exception& e) {
         fail(e.what());
     }
@@ -383,7 +615,7 @@ void Session::keepPicture() {
 
 void Session::discardPicture() {
     if (!offer_) return;
-    say("The picture for " + rows_[size_t(offer_->row)].word + " was not kept.");
+    say(fill(tr("The picture for {0} was not kept."), {shownWord(offer_->row)}));
     offer_.reset();
 }
 
@@ -393,8 +625,8 @@ void Session::defaultSound() {
     try {
         if (own_.removeSound(r.name)) {
             changed_ = true;
-            say("\"" + r.say + "\" is the default voice again; yours is kept in " +
-                own_.removedFolder() + ".");
+            say(fill(tr("\"{0}\" is the default voice again; yours is kept in {1}."),
+                     {r.say, own_.removedFolder()}));
         }
     } catch (const std::exception& e) {
         fail(e.what());
@@ -408,14 +640,24 @@ void Session::defaultPicture() {
     try {
         if (own_.removePicture(word)) {
             changed_ = true;
-            say(word + " has the default picture again; yours is kept in " + own_.removedFolder() +
-                ".");
+            say(fill(tr("{0} has the default picture again; yours is kept in {1}."),
+                     {shownWord(selected_), own_.removedFolder()}));
         }
     } catch (const std::exception& e) {
         fail(e.what());
     }
     for (long i = 0; i < long(rows_.size()); ++i)
         if (rows_[size_t(i)].word == word) count(i);
+}
+
+// ---- the parent's choices ----
+
+void Session::chooseEscapeHeld(bool held) {
+    try {
+        choices_.chooseEscapeHeld(held);
+    } catch (const std::exception& e) {
+        fail(fill(tr("cannot keep the choice: {0}"), {e.what()}));
+    }
 }
 
 // ---- applying ----
@@ -430,14 +672,33 @@ bool Session::startApply() {
         return false;
     }
     applying_ = true;
-    say("Making Pindle's data files…");
+    say(tr("Making Pindle's data files…"));
     progress_ = true;
     return true;
 }
 
+void Session::build(std::function<void(double, const std::string&)> progress,
+                    std::function<void(const Built&)> done) {
+    waitForBuild();
+    build_ = std::thread([defaults = defaults_, data = data_, progress = std::move(progress),
+                          done = std::move(done)] {
+        Built built;
+        try {
+            built.report = pack::buildDataFolder(defaults, data, progress);
+        } catch (const std::exception& e) {
+            built.error = e.what();
+        }
+        done(built);
+    });
+}
+
+void Session::waitForBuild() {
+    if (build_.joinable()) build_.join();
+}
+
 void Session::applyProgress(const std::string& step) {
     // A message saying why something was refused stays until the files are made.
-    if (applying_ && progress_) status_ = "Making Pindle's data files: " + step + "…";
+    if (applying_ && progress_) status_ = fill(tr("Making Pindle's data files: {0}…"), {step});
 }
 
 void Session::applyDone(const std::string& error, const std::string& report) {
@@ -454,37 +715,52 @@ void Session::applyDone(const std::string& error, const std::string& report) {
     }
     changed_ = false;
     if (findings_.empty()) {
-        say("Ready: Pindle will use your own sounds and pictures. Start Pindle to try them.");
+        say(tr("Ready: Pindle will use your own sounds and pictures. Start Pindle to try them."));
         return;
     }
     const size_t n = findings_.size();
-    say("Ready, but Pindle leaves out " + std::to_string(n) + " of your files: see why under " +
-        "\"Files Pindle leaves out\". Start Pindle to try the others.");
+    say(fill(trn("Ready, but Pindle leaves out {0} of your files: see why under \"Files Pindle "
+                 "leaves out\". Start Pindle to try the others.",
+                 "Ready, but Pindle leaves out {0} of your files: see why under \"Files Pindle "
+                 "leaves out\". Start Pindle to try the others.",
+                 n),
+             {std::to_string(n)}));
 }
 
 namespace {
-constexpr const char* pindleRunning = "Pindle is running. Press Escape in it to come back.";
+const char* pindleRunning() { return tr("Pindle is running. Press Escape in it to come back."); }
+}  // namespace
+
+std::optional<std::string> Session::pindleToStart() {
+    if (pindle_.empty()) {
+        fail(tr("cannot find Pindle beside Pindle Studio: install Pindle again"));
+        return std::nullopt;
+    }
+    return pindle_;
 }
 
 void Session::pindleStarted() {
     pindleRuns_ = true;
-    say(pindleRunning);
+    say(pindleRunning());
 }
+
+void Session::pindleNotStarted() { fail(fill(tr("cannot start {0}"), {pindle_})); }
 
 void Session::pindleEnded(int exitStatus) {
     pindleRuns_ = false;
     // Only the word that it runs goes: a message said since stays.
-    if (status_ != pindleRunning) return;
+    if (status_ != pindleRunning()) return;
     if (exitStatus == 0)
-        say("Pindle has ended. Record more, or start it again to try your changes.");
+        say(tr("Pindle has ended. Record more, or start it again to try your changes."));
     else
-        fail("Pindle stopped with an error (status " + std::to_string(exitStatus) +
-             "); start it again, and if it stops again, run pindle in a terminal to read why.");
+        fail(fill(tr("Pindle stopped with an error (status {0}); start it again, and if it stops "
+                     "again, run pindle in a terminal to read why."),
+                  {std::to_string(exitStatus)}));
 }
 
 std::optional<std::string> Session::closeQuestion() const {
     if (!changed_) return std::nullopt;
-    return "Apply your changes before closing?";
+    return tr("Apply your changes before closing?");
 }
 
 }  // namespace pindle::studio

@@ -215,7 +215,7 @@ TEST_F(StudioWindowTest, ALanguagePindleDoesNotHaveIsSaidInTheStatus) {
     ASSERT_NO_FATAL_FAILURE(startStudio(microphone));
     EXPECT_NE(studio->err().find((data / "settings").string() +
                                  ": Pindle has no language \"klingon\" (it has en), so it speaks "
-                                 "English; choose one in Pindle Studio"),
+                                 "English; choose one under Language"),
               std::string::npos)
         << studio->err();
     Image shot;

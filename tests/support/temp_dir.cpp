@@ -45,6 +45,14 @@ std::string listing(const fs::path& folder) {
     return out;
 }
 
+std::map<std::string, std::string> contents(const fs::path& folder) {
+    std::map<std::string, std::string> all;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        all[fs::relative(e.path(), folder).string()] =
+            e.is_regular_file() ? readText(e.path()) : std::string("(folder)");
+    return all;
+}
+
 std::string readText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw std::runtime_error("cannot open " + file.string());

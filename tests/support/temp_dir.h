@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace pindle_test {
@@ -27,6 +28,8 @@ class TempDir {
 
 // Every file and folder under `folder`, relative to it, sorted; for "nothing was written here".
 std::string listing(const std::filesystem::path& folder);
+// The same with each file's bytes ("(folder)" for a folder): for "nothing here was changed".
+std::map<std::string, std::string> contents(const std::filesystem::path& folder);
 
 std::string readText(const std::filesystem::path& file);
 void writeText(const std::filesystem::path& file, const std::string& bytes);
