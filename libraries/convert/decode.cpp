@@ -40,10 +40,9 @@ Picture convertPicture(const std::string& bytes, Decoder* decoder) {
     Picture r =
         answer::picture(ask(decoder, "picture", std::to_string(pictureSide), bytes), pictureSide);
     if (r.sourceWidth > 0 && std::max(r.sourceWidth, r.sourceHeight) < sharpSide)
-        r.warning = "it is only " + std::to_string(r.sourceWidth) + "×" +
-                    std::to_string(r.sourceHeight) +
-                    " pixels, so it will look blurred; a picture at least " +
-                    std::to_string(sharpSide) + " pixels wide or high looks sharp";
+        r.warning = data::fill(reasons::blurred.one,
+                               {std::to_string(r.sourceWidth), std::to_string(r.sourceHeight),
+                                std::to_string(sharpSide)});
     return r;
 }
 

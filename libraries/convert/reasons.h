@@ -47,6 +47,9 @@ inline constexpr data::Sentence tooLong =
     sentence("it is {0} seconds long without its silence; a key's sound should last at most {1}");
 inline constexpr data::Sentence soundNoExtension = sentence(
     "Pindle does not read files without an extension; save it as WAV, FLAC, Ogg, Opus or MP3");
+inline constexpr data::Sentence blurred = sentence(
+    "it is only {0}×{1} pixels, so it will look blurred; a picture at least {2} pixels "
+    "wide or high looks sharp");
 inline constexpr data::Sentence pictureNoExtension =
     sentence("Pindle does not read files without an extension; save it as JPEG or PNG");
 inline constexpr data::Sentence soundNotRead =

@@ -221,8 +221,9 @@ TEST_F(Languages, TheLauncherSpeaksAndShowsTheDesktopsLanguageOrTheParentsChoice
                       sha(set("en") / "pictures" / (word + ".jpg")));
         }
 
-        // A language Pindle does not have: one line, on the terminal and after Pindle ends.
-        const std::string unknown = "Pindle has no language \"klingon\"";
+        // A language Pindle does not have: one line, on the terminal and after Pindle ends, in the
+        // desktop's language (German in the one case that asks for it).
+        const std::string unknown = "Pindle hat keine Sprache „klingon“";
         const bool asked =
             c.settings && std::string(c.settings).find("klingon") != std::string::npos;
         const std::string out = p.out(), said = fs::exists(notified) ? readText(notified) : "";
@@ -233,8 +234,8 @@ TEST_F(Languages, TheLauncherSpeaksAndShowsTheDesktopsLanguageOrTheParentsChoice
         EXPECT_EQ(said.find(unknown) != std::string::npos, asked) << said;
         if (asked) {
             EXPECT_NE(said.find((runData / "settings").string() + ": " + unknown +
-                                " (it has en, de, es, fr, it, pt_BR), so it speaks the desktop's "
-                                "language, Deutsch; choose one in Pindle Studio"),
+                                " (es hat en, de, es, fr, it, pt_BR) und spricht darum die Sprache "
+                                "des Desktops, Deutsch; wählen Sie eine in Pindle Studio"),
                       std::string::npos)
                 << said;
         }
@@ -255,15 +256,19 @@ TEST_F(Languages, ChangingTheLanguageRemakesTheDataFilesAndKeepsEveryOwnFile) {
     const std::map<std::string, std::string> own = contents(data / "own");
     const Env german = withLocale({{"LANG", "de_DE.UTF-8"}});
 
+    // The report keeps its lines in English; the build and check say them in the desktop's.
     struct Step {
         const char* settings;
-        const char* apfel;  // what the report says of apfel.wav
+        const char* apfel;       // what the report keeps of apfel.wav
+        const char* apfelShown;  // and what a German desktop reads of it
     };
     const Step steps[] = {
-        {nullptr, "apfel.wav: the word apple, for a"},
-        {"language = fr\n", "apfel.wav: Pindle never asks for a sound named apfel"},
-        {"language = de\n", "apfel.wav: the word apple, for a"},
-        {"language = en\n", "apfel.wav: Pindle never asks for a sound named apfel"},
+        {nullptr, "apfel.wav: the word apple, for a", "apfel.wav: das Wort apple, für a"},
+        {"language = fr\n", "apfel.wav: Pindle never asks for a sound named apfel",
+         "apfel.wav: Pindle fragt nie nach einem Ton namens apfel"},
+        {"language = de\n", "apfel.wav: the word apple, for a", "apfel.wav: das Wort apple, für a"},
+        {"language = en\n", "apfel.wav: Pindle never asks for a sound named apfel",
+         "apfel.wav: Pindle fragt nie nach einem Ton namens apfel"},
     };
     std::vector<std::string> sounds, pictures;  // the data files' hashes after each step
     for (const Step& step : steps) {
@@ -271,15 +276,19 @@ TEST_F(Languages, ChangingTheLanguageRemakesTheDataFilesAndKeepsEveryOwnFile) {
         if (step.settings) writeText(data / "settings", step.settings);
         const RunResult r = build(german);
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_NE(r.out.find(step.apfel), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find("b.wav: the letter b"), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find("dog.jpg: the picture for d (dog)"), std::string::npos) << r.out;
+        const std::string kept = readText(data / "cache/report");
+        EXPECT_NE(kept.find(step.apfel), std::string::npos) << kept;
+        EXPECT_NE(kept.find("b.wav: the letter b"), std::string::npos) << kept;
+        EXPECT_NE(kept.find("dog.jpg: the picture for d (dog)"), std::string::npos) << kept;
+        EXPECT_NE(r.out.find(step.apfelShown), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("b.wav: der Buchstabe b"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("dog.jpg: das Bild für d (dog)"), std::string::npos) << r.out;
         EXPECT_EQ(contents(data / "own"), own);
         // check names them as the build does.
         const RunResult checked =
             run(ProcessOptions({installed(BINDIR "/pindle-pack").string(), "check", data.string()},
                                scratch.str(), german));
-        EXPECT_NE(checked.out.find(step.apfel), std::string::npos) << checked.out;
+        EXPECT_NE(checked.out.find(step.apfelShown), std::string::npos) << checked.out;
         sounds.push_back(sha(data / "sounds.dat"));
         pictures.push_back(sha(data / "imgs.dat"));
         // Nothing changed: nothing made again.
