@@ -624,6 +624,9 @@ void StudioFrame::offerPicture(long i, const std::string& file) {
     offered_ = imageOf(session_->offeredPixels());
     list_->selectRow(i);
     showSelection();
+    // Keys typed while the picture was read wait in the queue ahead of the next idle time: the
+    // buttons must offer the picture before they are reached, not after.
+    UpdateWindowUI(wxUPDATE_UI_RECURSE);
 }
 
 void StudioFrame::onKeepPicture(wxCommandEvent&) {

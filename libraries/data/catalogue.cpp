@@ -112,13 +112,13 @@ const Row* findRow(const std::string& name) {
 std::string whatItIs(const Row& row) {
     switch (row.kind) {
         case Row::Letter:
-            return "the letter " + row.name;
+            return fill(what::letter.one, {row.name});
         case Row::Word:
-            return "the word " + row.say + ", for " + row.name.substr(0, 1);
+            return fill(what::word.one, {row.say, row.name.substr(0, 1)});
         case Row::Digit:
-            return "the digit " + row.name;
+            return fill(what::digit.one, {row.name});
         case Row::Key:
-            return "the key " + row.say;
+            return fill(what::key.one, {row.say});
     }
     return {};
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "data/text.h"
+
 namespace pindle::data {
 
 struct Row {
@@ -30,7 +32,15 @@ const Row* findRow(const std::string& name);
 std::vector<std::string> alsoCalled(const std::string& name);
 
 // What a row is, in a parent's words: "the letter a", "the word butterfly, for b", "the digit 7",
-// "the key page up".
+// "the key page up"; in English, as the build's report keeps it.
 std::string whatItIs(const Row& row);
+
+// Its sentences, which Studio shows in the parent's language with the chosen language's words.
+namespace what {
+inline constexpr Sentence letter = sentence("the letter {0}");
+inline constexpr Sentence word = sentence("the word {0}, for {1}");
+inline constexpr Sentence digit = sentence("the digit {0}");
+inline constexpr Sentence key = sentence("the key {0}");
+}  // namespace what
 
 }  // namespace pindle::data

@@ -13,6 +13,7 @@
 #include "data/files.h"
 #include "data/key_tables.h"
 #include "data/layout.h"
+#include "data/plain_text.h"
 #include "data/text.h"
 
 namespace pindle::data {
@@ -23,13 +24,6 @@ namespace {
 constexpr std::size_t maxWordsBytes = 16 * 1024;
 constexpr std::size_t maxWordBytes = 40;
 constexpr std::size_t maxNameBytes = 64;
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
 
 std::vector<std::string_view> fields(std::string_view line) {
     std::vector<std::string_view> out;

@@ -14,6 +14,7 @@
 
 #include "data/escape.h"
 #include "data/files.h"
+#include "data/plain_text.h"
 
 namespace pindle::data {
 
@@ -23,13 +24,6 @@ constexpr std::size_t maxBytes = 4096;  // a few lines; anything longer is not o
 constexpr std::string_view escapeHeldName = "escape-ends-only-when-held";
 constexpr std::string_view languageName = "language";
 constexpr std::size_t maxLanguageBytes = 64;
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
 
 // A value as a parent may type it: "yes", "YES", "True"...
 std::optional<bool> yesOrNo(std::string_view value) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/catalogue.h"
 #include "data/text.h"
 
 namespace pindle::pack::report {
@@ -53,10 +54,10 @@ inline constexpr data::Sentence soundAmongPictures =
 inline constexpr data::Sentence pictureAmongSounds =
     sentence("a picture among the sounds; move it to {0}");
 inline constexpr data::Sentence pictureFor = sentence("the picture for {0} ({1})");
-inline constexpr data::Sentence letter = sentence("the letter {0}");
-inline constexpr data::Sentence word = sentence("the word {0}, for {1}");
-inline constexpr data::Sentence digit = sentence("the digit {0}");
-inline constexpr data::Sentence key = sentence("the key {0}");
+inline constexpr data::Sentence letter = data::what::letter;
+inline constexpr data::Sentence word = data::what::word;
+inline constexpr data::Sentence digit = data::what::digit;
+inline constexpr data::Sentence key = data::what::key;
 inline constexpr data::Sentence withWarning = joined("{0}; {1}", 0b11);
 inline constexpr data::Sentence ownCounts = joined("{0} and {1}", 0b11);
 inline constexpr data::Sentence ownCountsIgnored =

@@ -8,6 +8,7 @@
 
 #include "convert/convert.h"
 #include "convert/formats.h"
+#include "data/catalogue.h"
 #include "data/escape.h"
 #include "data/files.h"
 #include "data/layout.h"
@@ -205,17 +206,17 @@ std::string Session::about(long row) const {
     std::string what;
     switch (r.kind) {
         case data::Row::Letter:
-            what = fill(tr("the letter {0}"), {r.name});
+            what = fill(tr(data::what::letter.one), {r.name});
             break;
         case data::Row::Word:
-            what = fill(tr("the word {0}, for {1}"),
+            what = fill(tr(data::what::word.one),
                         {shownWord(row), letterOf_.count(r.word) ? letterOf_.at(r.word) : ""});
             break;
         case data::Row::Digit:
-            what = fill(tr("the digit {0}"), {r.name});
+            what = fill(tr(data::what::digit.one), {r.name});
             break;
         case data::Row::Key:
-            what = fill(tr("the key {0}"), {r.say});
+            what = fill(tr(data::what::key.one), {r.say});
             break;
     }
     std::string about =

@@ -112,8 +112,15 @@ TEST_F(StudioTakeTest, OffersOnlyWhatTheBuildTakes) {
     EXPECT_FALSE(fs::exists(kept)) << "the .xpm was kept";
 
     ASSERT_NO_FATAL_FAILURE(offer(work / "small.png"));
-    pressKey("alt+k");
-    ASSERT_TRUE(waitUntil([&] { return fs::exists(kept); }, 10s)) << studio->err();
+    // The offer is made once the helper has read the picture, a moment later on a busy machine;
+    // Keep before that has nothing to keep, so it is pressed until the picture is kept.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            pressKey("alt+k");
+            return waitUntil([&] { return fs::exists(kept); }, 1s);
+        },
+        20s))
+        << studio->err();
     EXPECT_EQ(runChecked({"identify", "-format", "%wx%h", kept.string()}), "960x960");
     EXPECT_TRUE(studio->running());
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "studio/session.h"
 #include "support/process.h"
@@ -30,6 +31,20 @@ class Desktop {
             {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address_}});
         pindle_test::waitUntil([&] { return fs::exists(dir_ / "bus"); }, 10s, 20ms);
         store_.emplace(ProcessOptions{{permissionStore, "--replace"}, {}, env()});
+        // The store takes its name a moment after it starts; a call before then finds no one.
+        const bool named = pindle_test::waitUntil(
+            [&] {
+                const pindle_test::RunResult r = pindle_test::run(ProcessOptions{
+                    {"gdbus", "call", "--address", address_, "--dest", "org.freedesktop.DBus",
+                     "--object-path", "/org/freedesktop/DBus", "--method",
+                     "org.freedesktop.DBus.NameHasOwner",
+                     "org.freedesktop.impl.portal.PermissionStore"},
+                    {},
+                    env()});
+                return r.status == 0 && r.out.find("true") != std::string::npos;
+            },
+            20s, 50ms);
+        if (!named) throw std::runtime_error("the permission store never took its name");
     }
     const std::string& address() const { return address_; }
     // The store's own tool: gdbus on the test's bus.
