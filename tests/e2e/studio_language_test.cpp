@@ -195,10 +195,18 @@ TEST_F(StudioTest, ChoosingTheLanguageAppliesItAndLeavesOwnAlone) {
         EXPECT_EQ(contents(data / "own"), own) << "own/ changed";
     }
     // Back in German: the rows name the German words, and the file chooser asks for the clown's
-    // picture.
-    pressKeys({"alt+l", "End"});
+    // picture. The chooser waits while the last step's Apply runs (longer in a sanitized build),
+    // so it is pressed until it takes.
+    auto backInGerman = [&] {
+        return readText(settings).find("language = de") != std::string::npos;
+    };
     ASSERT_TRUE(waitUntil(
-        [&] { return readText(settings).find("language = de") != std::string::npos; }, 10s));
+        [&] {
+            if (backInGerman()) return true;
+            pressKeys({"alt+l", "End"});
+            return waitUntil(backInGerman, 2s);
+        },
+        60s));
     selectRow(5);  // A, apple, B, butterfly, C, cow
     pressKey("alt+c");
     EXPECT_TRUE(waitUntil([&] { return x.findWindow("Choose a picture for clown") != 0; }, 15s))
